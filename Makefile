@@ -1,0 +1,54 @@
+# Lumacast: `make run` sets up, builds and starts; `make test` sets up, builds and runs every test.
+SHELL := /bin/bash
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+# The one list of what the project needs from Debian.
+APT_PACKAGES := build-essential cmake pkg-config git python3 \
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev \
+  libxrandr-dev libglib2.0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
+  xserver-xorg-core xserver-xorg-video-dummy xvfb openbox xdotool x11-utils x11-xserver-utils \
+  imagemagick ffmpeg webkit2gtk-driver librsvg2-bin icnsutils xdg-user-dirs curl
+
+.PHONY: deps apt-deps npm-deps build pages host run test clean
+
+deps: apt-deps npm-deps
+
+# Installs only what is missing, so a second run does nothing.
+apt-deps:
+	@missing=$$(for p in $(APT_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  SUDO=$$([ $$(id -u) -eq 0 ] || echo sudo); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
+	fi
+
+npm-deps: node_modules/.package-lock.json
+
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
+	@touch $@
+
+pages: npm-deps
+	npm run build
+
+host: pages
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: deps host
+
+run: build
+	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+	  exec $(BUILD)/lumacast; \
+	else \
+	  echo "No display here: starting Lumacast inside a virtual X server with two monitors and openbox."; \
+	  exec python3 tests/e2e/virtual_display.py --run $(BUILD)/lumacast; \
+	fi
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) dist

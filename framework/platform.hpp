@@ -1,0 +1,54 @@
+#pragma once
+
+#include "result.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumacast {
+
+/// One display as the windowing system reports it, in physical pixels.
+struct Display {
+    std::optional<std::string> name; // absent when the system reports none
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool operator==(const Display&) const = default;
+};
+
+/// Display queries, in the system's enumeration order.
+class DisplayQueries {
+public:
+    virtual ~DisplayQueries() = default;
+    virtual Result<std::vector<Display>> displays() = 0;
+    /// The display that holds the point (0, 0); nullopt when there is none.
+    virtual Result<std::optional<Display>> primary_display() = 0;
+};
+
+/// The operations the host makes on a live window. Positions and sizes are physical pixels;
+/// each call takes effect before the next is issued.
+class WindowOps {
+public:
+    virtual ~WindowOps() = default;
+    virtual Status set_fullscreen(bool on) = 0;
+    virtual Status set_decorations(bool on) = 0;
+    virtual Status set_always_on_top(bool on) = 0;
+    virtual Status move_to(std::int32_t x, std::int32_t y) = 0;
+    virtual Status resize_to(std::uint32_t width, std::uint32_t height) = 0;
+    virtual Status show() = 0;
+};
+
+/// What a host command reaches through the application: its windows and the displays.
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+    /// The live window with this label, or nullptr once it has been closed.
+    virtual WindowOps* find_window(std::string_view label) = 0;
+    virtual DisplayQueries& display_queries() = 0;
+};
+
+} // namespace lumacast

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "command.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumacast {
+
+/// Runs work off the main thread and brings answers back to it. The GTK backend uses a
+/// worker pool and the main loop; tests run everything inline.
+class Executor {
+public:
+    virtual ~Executor() = default;
+    virtual void run_in_background(std::function<void()> work) = 0;
+    virtual void run_on_main(std::function<void()> work) = 0;
+};
+
+/// A host service: a named group of operations that pages call as "service.operation".
+class Service {
+public:
+    virtual ~Service() = default;
+    /// The service's name, the part of an operation name before the dot ("fs", "store").
+    virtual std::string_view name() const = 0;
+    /// Runs one operation (the part after the dot). The call has passed the permission check.
+    /// Answer through `call.responder`, on the main thread, exactly once.
+    virtual void call(std::string_view operation, CommandCall& call) = 0;
+};
+
+} // namespace lumacast
