@@ -3,6 +3,7 @@
 #include "command.hpp"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,20 @@ public:
     /// Runs one operation (the part after the dot). The call has passed the permission check.
     /// Answer through `call.responder`, on the main thread, exactly once.
     virtual void call(std::string_view operation, CommandCall& call) = 0;
+    /// Script that every page runs at document start, before its own scripts ("" for none).
+    virtual std::string page_script() const { return {}; }
 };
+
+struct AppContext;
+
+/// What a service may use while the application is built.
+struct ServiceEnv {
+    Executor& executor;
+    const AppContext& context;
+};
+
+/// Makes a service when the application is built (services are registered before the
+/// context exists).
+using ServiceFactory = std::function<std::unique_ptr<Service>(ServiceEnv&)>;
 
 } // namespace lumacast
