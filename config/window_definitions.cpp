@@ -1,0 +1,48 @@
+#include "window_definitions.hpp"
+
+#include "identity.hpp"
+
+namespace lumacast {
+
+namespace {
+
+WindowDefinition operator_window() {
+    WindowDefinition window;
+    window.label = "operator";
+    window.url = "index.html";
+    // The title is the product name, held here as a copy of its own.
+    window.title = std::string(product_name);
+    window.width = 1280;
+    window.height = 800;
+    // The console's two fixed-width sidebars need this much room beside its centre.
+    window.min_width = 960;
+    window.min_height = 600;
+    return window;
+}
+
+WindowDefinition output_window() {
+    WindowDefinition window;
+    window.label = "output";
+    window.url = "output.html";
+    window.title = "Lumacast Output";
+    window.width = 960;
+    window.height = 540;
+    window.decorations = false;
+    window.always_on_top = true;
+    window.skip_taskbar = true;
+    // Black shows before the page draws, so the projection never flashes white.
+    window.background_color = Rgba{0, 0, 0, 255};
+    return window;
+}
+
+} // namespace
+
+std::vector<WindowDefinition> make_window_definitions() {
+    std::vector<WindowDefinition> windows;
+    windows.reserve(2);
+    windows.push_back(operator_window());
+    windows.push_back(output_window());
+    return windows;
+}
+
+} // namespace lumacast
