@@ -1,7 +1,15 @@
-import { defineConfig } from 'vite';
+import { defineConfig } from 'vitest/config';
 import tailwindcss from '@tailwindcss/vite';
 import { resolve } from 'node:path';
-import { defaultFolderDefines } from './pages/build/default-folders';
+import { defaultFolderDefines } from './pages/build/default-folders.ts';
+
+// The console's own helpers stay in its page script; the rest of pages/shared and the
+// libraries form the one module that both pages import.
+function sharedChunk(id: string): string | undefined {
+  if (id.includes('/node_modules/')) return 'styles';
+  if (id.includes('/pages/shared/') && !id.endsWith('/pages/shared/paths.ts')) return 'styles';
+  return undefined;
+}
 
 // Both page documents share one module (library, bridge, constants) and one style sheet.
 export default defineConfig({
@@ -14,11 +22,11 @@ export default defineConfig({
     modulePreload: { polyfill: false },
     rollupOptions: {
       input: {
-        main: resolve(__dirname, 'index.html'),
-        output: resolve(__dirname, 'output.html'),
+        main: resolve(import.meta.dirname, 'index.html'),
+        output: resolve(import.meta.dirname, 'output.html'),
       },
       output: {
-        manualChunks: (id) => (id.includes('node_modules') || id.includes('/pages/shared/') ? 'styles' : undefined),
+        manualChunks: sharedChunk,
       },
     },
   },
