@@ -1,0 +1,168 @@
+// The operator console's root component: it holds the console's whole state, runs the
+// start-up sequence once and lays out the window. The actions live in their own modules
+// and reach the state through one `ConsoleContext`.
+import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
+import type { Host } from '../shared/host';
+import { localFileUrl } from '../shared/local-file';
+import { joinPath } from '../shared/paths';
+import type { Settings } from '../shared/types';
+import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, removeFolder, visibleMedia } from './browsing';
+import { loadSettings, saveSettings } from './settings';
+import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
+import { FolderSidebar } from './components/FolderSidebar';
+import { FolderView } from './components/FolderView';
+import { HeaderBar } from './components/HeaderBar';
+import { NowShowing } from './components/NowShowing';
+
+interface OperatorWindowProps {
+  host: Host;
+}
+
+/** A failure that an action does not catch ends that action and reaches only the console. */
+function report(action: Promise<unknown>) {
+  action.catch((error) => console.error(error));
+}
+
+/** Holds the state in one record whose latest value the actions can read between draws. */
+function useConsole(host: Host): [ConsoleState, ConsoleContext] {
+  const [state, setState] = useState(initialConsoleState);
+  const latest = useRef(state);
+  const requestCounter = useRef(0);
+  const ctx = useMemo<ConsoleContext>(() => {
+    const set = (patch: Partial<ConsoleState>) => {
+      latest.current = { ...latest.current, ...patch };
+      setState(latest.current);
+    };
+    return {
+      host,
+      state: () => latest.current,
+      set,
+      async updateSettings(settings: Settings) {
+        set({ settings });
+        await saveSettings(host, settings);
+      },
+      nextRequestId: () => ++requestCounter.current,
+    };
+  }, [host]);
+  return [state, ctx];
+}
+
+export function OperatorWindow({ host }: OperatorWindowProps) {
+  const [state, ctx] = useConsole(host);
+  const { settings, rootFolder, currentDir, mediaItems, filter, sort } = state;
+
+  const visible = useMemo(() => visibleMedia(mediaItems, filter, sort), [mediaItems, filter, sort]);
+  const crumbs = useMemo(() => breadcrumbs(currentDir, rootFolder), [currentDir, rootFolder]);
+  const urlOf = (path: string) => localFileUrl(host, path);
+
+  // ---- Projection control (projection.ts): project, projectSelected, blackout, step. ----
+  // Filled in by the projection work; until then the controls do nothing.
+  const project = (_path: string | null, _black = false) => {};
+  const projectSelected = () => {};
+  const blackout = () => {};
+  const step = (_direction: -1 | 1) => {};
+  // ---- Session playlist (playlist.ts): addToPlaylist. ----
+  const addToPlaylist = () => {};
+
+  // The key handler and the "playback-state" subscription live as long as the component,
+  // and both are in place before the settings are loaded.
+  useEffect(() => {
+    // ---- Keyboard (keyboard.ts) and playback state (transport.ts) are installed here. ----
+    return () => {};
+  }, [ctx]);
+
+  useEffect(() => {
+    const startUp = async () => {
+      const loaded = await loadSettings(host);
+      const root = loaded.folders[0] ?? null;
+      ctx.set({ settings: loaded, rootFolder: root });
+      if (root !== null) await openDir(ctx, root);
+      // ---- Output display choice (displays.ts): refreshDisplays, then placeOutput with
+      // loaded.outputDisplayName; both log their failures and never stop the start-up. ----
+      // Only these three fields: the rest stays whatever the projection holds by now.
+      ctx.set({
+        currentProjection: {
+          ...ctx.state().currentProjection,
+          transitionMs: loaded.transitionMs,
+          scaleMode: loaded.scaleMode,
+          black: true,
+        },
+      });
+    };
+    report(startUp());
+  }, [ctx]);
+
+  if (settings === null) {
+    return <div class="flex h-full items-center justify-center text-zinc-400">Loading…</div>;
+  }
+
+  return (
+    <div class="flex h-full flex-col bg-zinc-950 text-zinc-100">
+      <HeaderBar
+        projectDisabled={state.selectedPath === null}
+        onProject={projectSelected}
+        onBlackout={blackout}
+        onStep={step}
+        onOpenSettings={() => ctx.set({ settingsOpen: true })}
+        transport={
+          state.currentProjection.kind === 'video' && !state.currentProjection.black
+            ? null /* ---- Video transport (Transport.tsx) ---- */
+            : null
+        }
+        notice={
+          state.placeInfo?.singleDisplayFallback ? (
+            <span class="rounded bg-amber-500/20 px-2 py-1 text-xs text-amber-300">
+              No second screen — using a window on this PC
+            </span>
+          ) : null
+        }
+      />
+      <div class="flex min-h-0 flex-1">
+        <FolderSidebar
+          folders={settings.folders}
+          rootFolder={rootFolder}
+          view={state.view}
+          playlistCount={settings.playlist.length}
+          onAddFolder={() => report(addFolder(ctx))}
+          onChooseFolder={(folder) => report(chooseFolder(ctx, folder))}
+          onShowPlaylist={() => ctx.set({ view: 'playlist' })}
+        />
+        <main class="flex min-w-0 flex-1 flex-col">
+          {state.view === 'folder' ? (
+            <FolderView
+              currentDir={currentDir}
+              rootFolder={rootFolder}
+              crumbs={crumbs}
+              subfolders={state.subfolders}
+              items={visible}
+              selectedPath={state.selectedPath}
+              filter={filter}
+              sort={sort}
+              loading={state.loading}
+              urlOf={urlOf}
+              onUp={() => report(goUp(ctx))}
+              onOpen={(path) => report(openDir(ctx, path))}
+              onOpenSubfolder={(name) => {
+                const dir = ctx.state().currentDir;
+                if (dir !== null) report(openDir(ctx, joinPath(dir, name)));
+              }}
+              onFilter={(next) => ctx.set({ filter: next })}
+              onSort={(next) => ctx.set({ sort: next })}
+              onRefresh={() => {
+                const dir = ctx.state().currentDir;
+                if (dir !== null) report(openDir(ctx, dir));
+              }}
+              onAddToPlaylist={addToPlaylist}
+              onSelect={(path) => ctx.set({ selectedPath: path })}
+              onProject={(path) => project(path, false)}
+            />
+          ) : null /* ---- Playlist view (PlaylistView.tsx) ---- */}
+        </main>
+        <NowShowing projection={state.currentProjection} urlOf={urlOf} />
+      </div>
+      {/* ---- Settings dialog (SettingsDialog.tsx), while settingsOpen: onClose sets it false;
+          onAddFolder is addFolder(ctx), onRemoveFolder removeFolder(ctx, folder). ---- */}
+      {state.settingsOpen && null}
+    </div>
+  );
+}

@@ -1,0 +1,39 @@
+import { Monitor } from 'lucide-preact';
+import type { MediaItem } from '../../shared/types';
+
+interface MediaTileProps {
+  item: MediaItem;
+  /** The item's local-file URL, used only for images. */
+  url: string;
+  selected: boolean;
+  onSelect: () => void;
+  onProject: () => void;
+}
+
+/** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
+export function MediaTile({ item, url, selected, onSelect, onProject }: MediaTileProps) {
+  return (
+    <button
+      type="button"
+      class={`flex flex-col overflow-hidden rounded-lg border bg-zinc-900/50 text-left ${
+        selected ? 'border-amber-400 ring-1 ring-amber-400/40' : 'border-zinc-800 hover:border-zinc-600'
+      }`}
+      onClick={onSelect}
+      onDblClick={onProject}
+    >
+      <div class="relative aspect-video bg-black">
+        {item.kind === 'image' ? (
+          <img class="h-full w-full object-contain" src={url} alt={item.name} loading="lazy" />
+        ) : (
+          <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">
+            <Monitor size={28} />
+            <span class="text-[10px] uppercase">Video</span>
+          </div>
+        )}
+      </div>
+      <span class="truncate px-2 py-1.5 text-xs" title={item.name}>
+        {item.name}
+      </span>
+    </button>
+  );
+}

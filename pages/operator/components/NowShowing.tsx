@@ -1,0 +1,43 @@
+import { Square } from 'lucide-preact';
+import { baseName } from '../../shared/paths';
+import type { ProjectionState } from '../../shared/types';
+import { HelpLine } from './HelpLine';
+
+interface NowShowingProps {
+  projection: ProjectionState;
+  urlOf: (path: string) => string;
+}
+
+/** The right sidebar: a preview of what the output shows, its caption and the key help. */
+export function NowShowing({ projection, urlOf }: NowShowingProps) {
+  // A black projection keeps its path, but the preview shows nothing of it.
+  const url = projection.path !== null && !projection.black ? urlOf(projection.path) : null;
+  return (
+    <aside class="flex w-72 shrink-0 flex-col border-l border-zinc-800 bg-zinc-900/60">
+      <div class="border-b border-zinc-800 px-3 py-2 text-xs font-semibold uppercase tracking-wider text-zinc-500">
+        Now showing
+      </div>
+      <div class="flex flex-1 flex-col gap-3 p-3">
+        <div class="relative aspect-video overflow-hidden rounded-lg bg-black">
+          {url === null ? (
+            <div class="flex h-full items-center justify-center text-zinc-600">
+              <Square size={32} />
+            </div>
+          ) : projection.kind === 'image' ? (
+            <img class="h-full w-full object-contain" src={url} alt="" />
+          ) : (
+            // Never started: the preview only stands for the projected video.
+            <video class="h-full w-full object-contain" src={url} muted playsInline />
+          )}
+          {projection.black && (
+            <div class="absolute inset-0 flex items-center justify-center bg-black/80 text-xs text-zinc-400">BLACK</div>
+          )}
+        </div>
+        <div class="text-sm text-zinc-300">
+          {projection.black ? 'Black screen' : baseName(projection.path ?? '')}
+        </div>
+        <HelpLine />
+      </div>
+    </aside>
+  );
+}

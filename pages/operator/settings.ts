@@ -1,0 +1,75 @@
+// The operator's `Settings` record in the settings store: one shared open of settings.json,
+// loading with the merge rules, the defaults, saving and clearing.
+import type { Host } from '../shared/host';
+import { Store } from '../shared/services';
+import { defaultFolders, defaultSettings } from '../shared/constants';
+import type { Settings } from '../shared/types';
+
+const storeFile = 'settings.json';
+const settingsKey = 'settings';
+
+// The open is shared by every caller and held for the page's life, failure included, so a
+// store that cannot be opened is not retried until the page loads again.
+const heldOpens = new WeakMap<Host, Promise<Store>>();
+
+export function openSettingsStore(host: Host): Promise<Store> {
+  let open = heldOpens.get(host);
+  if (!open) {
+    open = Store.load(host, storeFile);
+    // The held promise may be nobody's to await for a while; keep its failure off the console.
+    open.catch(() => {});
+    heldOpens.set(host, open);
+  }
+  return open;
+}
+
+export async function buildDefaultSettings(host: Host): Promise<Settings> {
+  const present: string[] = [];
+  for (const folder of defaultFolders) {
+    try {
+      if ((await host.invoke<boolean>('path_exists', { path: folder })) === true) present.push(folder);
+    } catch {
+      // A failed existence check counts as absent.
+    }
+  }
+  return { ...defaultSettings, folders: present.length ? present : [...defaultFolders], playlist: [] };
+}
+
+export async function saveSettings(host: Host, settings: Settings): Promise<void> {
+  const store = await openSettingsStore(host);
+  await store.set(settingsKey, settings);
+  await store.save();
+}
+
+export async function loadSettings(host: Host): Promise<Settings> {
+  try {
+    const store = await openSettingsStore(host);
+    const stored = await store.get<unknown>(settingsKey);
+    if (!stored) {
+      const defaults = await buildDefaultSettings(host);
+      await saveSettings(host, defaults);
+      return defaults;
+    }
+    // Only an object is a record; any other stored value lends it no keys.
+    const record = (typeof stored === 'object' && !Array.isArray(stored) ? stored : {}) as Record<string, unknown>;
+    return {
+      ...defaultSettings,
+      ...record,
+      folders: Array.isArray(record.folders) ? record.folders : [...defaultFolders],
+      playlist: Array.isArray(record.playlist) ? record.playlist : [],
+    } as Settings;
+  } catch (error) {
+    console.error('Failed to load settings', error);
+    return buildDefaultSettings(host);
+  }
+}
+
+export async function clearAllSettings(host: Host): Promise<Settings> {
+  const store = await openSettingsStore(host);
+  await store.clear();
+  await store.save();
+  heldOpens.delete(host);
+  const defaults = await buildDefaultSettings(host);
+  await saveSettings(host, defaults);
+  return defaults;
+}
