@@ -1,0 +1,491 @@
+import { act, cleanup, render } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { OutputWindow } from '../../../pages/output/OutputWindow';
+import type { Host, Unlisten } from '../../../pages/shared/host';
+import type { PlaybackCommand, PlaybackState, ProjectionState } from '../../../pages/shared/types';
+import { FakeHost } from '../support/fake-host';
+import { installMediaFake, media } from './media-fake';
+
+const prefix = 'http://127.0.0.1:1/t/';
+let host: FakeHost;
+let container: HTMLElement;
+let calls: ReturnType<typeof installMediaFake>;
+let nextRequestId: number;
+
+async function mount(onto: Host = host) {
+  const view = render(<OutputWindow host={onto} />);
+  container = view.container as HTMLElement;
+  await act(async () => {}); // the listeners' registrations complete
+  return view;
+}
+
+async function project(fields: Partial<ProjectionState>) {
+  const projection: ProjectionState = {
+    path: null,
+    kind: null,
+    black: false,
+    transitionMs: 400,
+    scaleMode: 'fit',
+    requestId: nextRequestId++,
+    ...fields,
+  };
+  await act(() => host.bus.emit('projection-update', projection));
+}
+
+const image = (path: string, fields: Partial<ProjectionState> = {}) =>
+  project({ path, kind: 'image', ...fields });
+const video = (path: string, fields: Partial<ProjectionState> = {}) =>
+  project({ path, kind: 'video', ...fields });
+const black = (fields: Partial<ProjectionState> = {}) => project({ black: true, ...fields });
+
+async function dispatch(element: HTMLElement, type: string) {
+  await act(() => {
+    element.dispatchEvent(new Event(type));
+  });
+}
+
+async function command(payload: PlaybackCommand) {
+  await act(() => host.bus.emit('playback-command', payload));
+}
+
+async function advance(ms: number) {
+  await act(() => {
+    vi.advanceTimersByTime(ms);
+  });
+}
+
+function reports(): PlaybackState[] {
+  return host.bus.emitted.filter((e) => e.event === 'playback-state').map((e) => e.payload as PlaybackState);
+}
+
+function overlay(): HTMLElement {
+  return container.querySelector('.pointer-events-none')!;
+}
+
+function layers(): HTMLElement[] {
+  return [...container.querySelectorAll<HTMLElement>('[data-layer-id]')];
+}
+
+/** Each layer as [its media's URL, its target opacity]. */
+function drawn(): [string, string][] {
+  return layers().map((layer) => [layer.querySelector('img, video')!.getAttribute('src')!, layer.style.opacity]);
+}
+
+function videos(): HTMLVideoElement[] {
+  return [...container.querySelectorAll('video')];
+}
+
+const url = (path: string) => prefix + encodeURIComponent(path);
+
+const state = (fields: Partial<PlaybackState> = {}): PlaybackState => ({
+  playing: false,
+  muted: false,
+  loop: false,
+  currentTime: 0,
+  duration: 0,
+  ended: false,
+  ...fields,
+});
+
+// happy-dom has no `draggable` property; browsers reflect it to the attribute, and Preact
+// sets it as a property where the element has one.
+beforeEach(() => {
+  Object.defineProperty(HTMLElement.prototype, 'draggable', {
+    configurable: true,
+    get(this: HTMLElement) {
+      return this.getAttribute('draggable') === 'true';
+    },
+    set(this: HTMLElement, value: boolean) {
+      this.setAttribute('draggable', String(value));
+    },
+  });
+});
+
+afterEach(() => {
+  delete (HTMLElement.prototype as { draggable?: boolean }).draggable;
+});
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  calls = installMediaFake();
+  host = new FakeHost(undefined, prefix);
+  nextRequestId = 1;
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('OutputWindow', () => {
+  it('starts black, listening, with no layer and no report', async () => {
+    await mount();
+    expect(container.firstElementChild!.className).toBe('relative h-screen w-screen overflow-hidden bg-black');
+    expect(overlay().className).toBe('pointer-events-none absolute inset-0 bg-black');
+    expect(overlay().style.opacity).toBe('1');
+    expect(overlay().style.transition).toBe('opacity 400ms ease');
+    expect(layers()).toEqual([]);
+    expect(host.bus.listenerCount('projection-update')).toBe(1);
+    expect(host.bus.listenerCount('playback-command')).toBe(1);
+    await advance(2000);
+    expect(reports()).toEqual([]);
+  });
+
+  it('fades an image in over the black overlay and keeps only it after the clean-up', async () => {
+    await mount();
+    await image('C:\\Media\\my photo#1.png', { transitionMs: 800 });
+    expect(overlay().style.opacity).toBe('0');
+    expect(drawn()).toEqual([[url('C:\\Media\\my photo#1.png'), '0']]);
+    const img = container.querySelector('img')!;
+    expect(img.className).toBe('h-full w-full object-contain');
+    expect(img.getAttribute('alt')).toBe('');
+    expect(img.getAttribute('draggable')).toBe('false');
+    expect(layers()[0].className).toBe('absolute inset-0');
+    expect(layers()[0].style.transition).toBe('opacity 800ms ease');
+
+    await advance(15);
+    expect(drawn()[0][1]).toBe('0');
+    await advance(1);
+    expect(drawn()[0][1]).toBe('1');
+
+    await image('/b.png', { transitionMs: 800 });
+    expect(drawn()).toEqual([
+      [url('C:\\Media\\my photo#1.png'), '0'],
+      [url('/b.png'), '0'],
+    ]);
+    await advance(16);
+    expect(drawn()[1][1]).toBe('1');
+    await advance(849 - 16);
+    expect(layers()).toHaveLength(2);
+    await advance(1);
+    expect(drawn()).toEqual([[url('/b.png'), '1']]);
+    expect(reports()).toEqual([]);
+  });
+
+  it('fades the overlay in again on a black projection, even while already black', async () => {
+    await mount();
+    await black({ transitionMs: 1000 });
+    expect(overlay().style.opacity).toBe('0');
+    expect(overlay().style.transition).toBe('opacity 1000ms ease');
+    await advance(15);
+    expect(overlay().style.opacity).toBe('0');
+    await advance(1);
+    expect(overlay().style.opacity).toBe('1');
+    // Without a video the report says so, at once and only once.
+    expect(reports()).toEqual([state()]);
+  });
+
+  it('leaves the layers under the overlay on a black projection and pauses the current video', async () => {
+    await mount();
+    await command({ type: 'mute', muted: true });
+    await video('/clip.webm');
+    await advance(500);
+    const [clip] = videos();
+    Object.assign(media(clip), { currentTime: 3.5, duration: 10 });
+    const before = reports().length;
+
+    await black();
+    expect(calls.pause).toHaveBeenCalledTimes(1);
+    expect(calls.pause.mock.contexts[0]).toBe(clip);
+    expect(reports().slice(before)).toEqual([state({ muted: true, currentTime: 3.5, duration: 10 })]);
+    expect(drawn()).toEqual([[url('/clip.webm'), '1']]);
+
+    // The paused video is still current: the regular reports go on, under the overlay.
+    await advance(250);
+    expect(reports().slice(before + 1)).toEqual([state({ muted: true, currentTime: 3.5, duration: 10 })]);
+    await command({ type: 'play' });
+    expect(calls.play).toHaveBeenCalledTimes(1);
+  });
+
+  it('cleans up a burst of projections with the last one', async () => {
+    await mount();
+    await image('/a.png');
+    await advance(100);
+    await image('/b.png');
+    await advance(5);
+    await image('/c.png', { transitionMs: 600 });
+    // The first clean-up (due at 450 ms) and the second layer's fade-in were cancelled.
+    await advance(16);
+    expect(drawn()).toEqual([
+      [url('/a.png'), '0'],
+      [url('/b.png'), '0'],
+      [url('/c.png'), '1'],
+    ]);
+    await advance(633);
+    expect(layers()).toHaveLength(3);
+    await advance(1);
+    expect(layers()).toHaveLength(1);
+    expect(drawn()).toEqual([[url('/c.png'), '1']]);
+  });
+
+  it.each([
+    ['no path', { path: null, kind: 'image' as const }],
+    ['an empty path', { path: '', kind: 'video' as const }],
+    ['no kind', { path: '/notes.txt', kind: null }],
+  ])('drops every layer at once on a projection with %s', async (_, fields) => {
+    await mount();
+    await video('/clip.mp4');
+    await advance(16);
+    await black();
+    await project(fields);
+    expect(layers()).toEqual([]);
+    expect(overlay().style.opacity).toBe('0');
+    // No video is current any more: the reports stop and playback commands are dropped.
+    const before = reports().length;
+    await command({ type: 'play' });
+    await advance(1000);
+    expect(reports().length).toBe(before);
+  });
+
+  it('answers mute and loop without a video and drops every other command', async () => {
+    await mount();
+    for (const dropped of [
+      { type: 'play' },
+      { type: 'pause' },
+      { type: 'toggle' },
+      { type: 'seek', seconds: 2 },
+      { type: 'replay' },
+    ] as PlaybackCommand[]) {
+      await command(dropped);
+    }
+    await advance(1000);
+    expect(reports()).toEqual([]);
+
+    await command({ type: 'mute', muted: true });
+    await advance(49);
+    expect(reports()).toEqual([]);
+    await advance(1);
+    expect(reports()).toEqual([state({ muted: true })]);
+
+    await command({ type: 'loop', loop: true });
+    await advance(50);
+    expect(reports()).toEqual([state({ muted: true }), state({ muted: true, loop: true })]);
+  });
+
+  it.each([
+    ['play on a paused video', { paused: true }, { type: 'play' }, { paused: false }],
+    ['play on an ended video', { paused: true, ended: true, currentTime: 9 }, { type: 'play' }, { paused: false, currentTime: 0 }],
+    ['pause', {}, { type: 'pause' }, { paused: true }],
+    ['toggle on a playing video', {}, { type: 'toggle' }, { paused: true }],
+    ['toggle on a paused video', { paused: true }, { type: 'toggle' }, { paused: false }],
+    ['toggle on an ended video', { paused: false, ended: true }, { type: 'toggle' }, { paused: false, ended: false }],
+    ['seek', { currentTime: 1 }, { type: 'seek', seconds: 4.2 }, { currentTime: 4.2, paused: false }],
+    ['replay', { paused: true, currentTime: 7 }, { type: 'replay' }, { currentTime: 0, paused: false }],
+  ] as const)('applies %s to the current video and reports 50 ms later', async (_, start, payload, end) => {
+    await mount();
+    await video('/clip.webm');
+    const clip = videos()[0];
+    Object.assign(media(clip), { duration: 10 }, start);
+    await advance(100); // well away from a regular report
+    await command(payload as PlaybackCommand);
+    expect(media(clip)).toMatchObject(end);
+    await advance(50);
+    const fake = media(clip);
+    expect(reports()).toEqual([
+      state({
+        playing: !fake.paused && !fake.ended,
+        currentTime: fake.currentTime,
+        duration: 10,
+        ended: fake.ended,
+      }),
+    ]);
+  });
+
+  it('ignores a start that the video refuses', async () => {
+    await mount();
+    await video('/clip.webm');
+    media(videos()[0]).paused = true;
+    calls.play.mockImplementation(() => Promise.reject(new DOMException('not allowed', 'NotAllowedError')));
+    await command({ type: 'play' });
+    await advance(50);
+    expect(reports()).toEqual([state()]);
+  });
+
+  it('reports play, pause and ended events of every video as the current video with overrides', async () => {
+    await mount();
+    await video('/old.webm');
+    await advance(16);
+    await video('/new.webm');
+    const [older, current] = videos();
+    Object.assign(media(current), { currentTime: 1.5, duration: 20, paused: true });
+
+    await dispatch(older, 'play');
+    await dispatch(current, 'pause');
+    await dispatch(older, 'ended');
+    expect(reports()).toEqual([
+      state({ playing: true, currentTime: 1.5, duration: 20 }),
+      state({ playing: false, currentTime: 1.5, duration: 20 }),
+      state({ playing: false, ended: true, currentTime: 1.5, duration: 20 }),
+    ]);
+  });
+
+  it('reports an ended video only while loop is off, and plays every video looped after loop', async () => {
+    await mount();
+    await video('/clip.webm');
+    const first = videos()[0];
+    Object.assign(media(first), { paused: true, ended: true, currentTime: 10, duration: 10 });
+    await dispatch(first, 'ended');
+    expect(reports()).toEqual([state({ ended: true, currentTime: 10, duration: 10 })]);
+    expect(first.loop).toBe(false);
+
+    await command({ type: 'loop', loop: true });
+    expect(first.loop).toBe(true);
+    await advance(50);
+    const before = reports().length;
+    await dispatch(first, 'ended');
+    expect(reports().length).toBe(before);
+
+    // Loop and muted last across projections, black ones included.
+    await command({ type: 'mute', muted: true });
+    await black();
+    await video('/next.webm');
+    const next = videos()[1];
+    expect([next.loop, next.muted]).toEqual([true, true]);
+    expect(first.muted).toBe(true);
+  });
+
+  it('switches every fade to immediate with transitionMs 0 and still cleans up after 100 ms', async () => {
+    await mount();
+    await image('/a.png');
+    await advance(500);
+    await image('/b.png', { transitionMs: 0 });
+    for (const element of [overlay(), ...layers()]) expect(element.style.transition).toBe('opacity 0ms ease');
+    await advance(99);
+    expect(layers()).toHaveLength(2);
+    await advance(1);
+    expect(drawn()).toEqual([[url('/b.png'), '1']]);
+  });
+
+  it('draws a negative transitionMs as an immediate fade and cleans up after 100 ms', async () => {
+    await mount();
+    await image('/a.png');
+    await advance(500);
+    await image('/b.png', { transitionMs: -300 });
+    expect(layers()[1].style.transition).toBe('opacity 0ms ease');
+    await advance(100);
+    expect(layers()).toHaveLength(1);
+  });
+
+  it('switches the fit of every layer on a re-send after a scale-mode change, restarting only the new video', async () => {
+    await mount();
+    await video('/clip.webm');
+    await advance(500);
+    const original = videos()[0];
+    expect(original.className).toBe('h-full w-full object-contain');
+    expect([original.autoplay, original.muted, original.loop]).toEqual([true, false, false]);
+
+    await video('/clip.webm', { scaleMode: 'fill' });
+    const [older, fresh] = videos();
+    expect(older).toBe(original); // a redraw keeps the element and so its playback
+    expect(fresh).not.toBe(original);
+    expect(videos().map((v) => v.className)).toEqual(['h-full w-full object-cover', 'h-full w-full object-cover']);
+
+    await image('/a.png', { scaleMode: 'stretch' });
+    expect(container.querySelector('img')!.className).toBe('h-full w-full object-contain');
+    expect(videos().map((v) => v.className)).toEqual(['h-full w-full object-contain', 'h-full w-full object-contain']);
+  });
+
+  it('keeps a redraw from touching the video elements or the pending fade', async () => {
+    await mount();
+    await video('/clip.webm');
+    const element = videos()[0];
+    await command({ type: 'mute', muted: true });
+    expect(element.muted).toBe(true);
+    await advance(16);
+    expect(videos()[0]).toBe(element);
+    expect(drawn()[0][1]).toBe('1');
+    expect(calls.load).not.toHaveBeenCalled();
+  });
+
+  it('sends the regular reports only while a video is current, also under black', async () => {
+    await mount();
+    await image('/a.png');
+    await advance(1000);
+    expect(reports()).toEqual([]);
+
+    await video('/clip.webm');
+    Object.assign(media(videos()[0]), { currentTime: 2, duration: Infinity });
+    await advance(1000);
+    expect(reports()).toEqual(Array(4).fill(state({ playing: true, currentTime: 2 })));
+
+    await black();
+    media(videos()[0]).paused = true;
+    await advance(1000);
+    expect(reports()).toHaveLength(4 + 1 + 4);
+
+    // An image makes no video current; the older video plays on until its layer goes.
+    await image('/b.png');
+    expect(calls.pause).toHaveBeenCalledTimes(1);
+    await advance(1000);
+    expect(reports()).toHaveLength(9);
+    expect(videos()).toEqual([]);
+  });
+
+  it('stops a removed video and lets its file go without reporting its pause', async () => {
+    await mount();
+    await video('/a.webm');
+    await video('/b.webm');
+    const [older, current] = videos();
+    calls.pause.mockImplementation(function (this: HTMLMediaElement) {
+      media(this).paused = true;
+      this.dispatchEvent(new Event('pause'));
+    });
+    Object.assign(media(current), { duration: 5 });
+    await advance(450);
+    expect(videos()).toEqual([current]);
+    expect(calls.pause.mock.contexts).toEqual([older]);
+    expect(older.hasAttribute('src')).toBe(false);
+    expect(calls.load.mock.contexts).toEqual([older]);
+    expect(reports()).toEqual([state({ playing: true, duration: 5 })]); // only the 250 ms tick
+  });
+
+  it('replaces a layer whose request id repeats after the console started again', async () => {
+    await mount();
+    await image('/a.png', { requestId: 1 });
+    await advance(500);
+    await video('/b.webm', { requestId: 1 });
+    await advance(16);
+    expect(drawn()).toEqual([
+      [url('/a.png'), '0'],
+      [url('/b.webm'), '1'],
+    ]);
+    await advance(500);
+    expect(drawn()).toEqual([[url('/b.webm'), '1']]);
+    await command({ type: 'pause' });
+    expect(calls.pause.mock.contexts).toEqual([videos()[0]]);
+  });
+
+  it('stops its listeners, pending timers and reports when it goes', async () => {
+    const view = await mount();
+    await video('/a.webm');
+    await view.unmount();
+    expect(host.bus.listenerCount('projection-update')).toBe(0);
+    expect(host.bus.listenerCount('playback-command')).toBe(0);
+    const before = reports().length;
+    await advance(2000);
+    expect(reports().length).toBe(before);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('stops a listener whose registration completes after the component went', async () => {
+    let finish!: () => void;
+    const registered = new Promise<void>((resolve) => (finish = resolve));
+    const slow: Host = {
+      ...host,
+      emit: host.emit.bind(host),
+      invoke: host.invoke.bind(host),
+      localFilePrefix: () => prefix,
+      listen: async <T,>(event: string, handler: (payload: T) => void): Promise<Unlisten> => {
+        await registered;
+        return host.listen(event, handler);
+      },
+    };
+    const view = render(<OutputWindow host={slow} />);
+    view.unmount();
+    finish();
+    for (let hop = 0; hop < 10; hop++) await Promise.resolve();
+    expect(host.bus.listenerCount('projection-update')).toBe(0);
+    expect(host.bus.listenerCount('playback-command')).toBe(0);
+  });
+});
