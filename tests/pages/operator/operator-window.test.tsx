@@ -1,8 +1,13 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
+import { defaultFolders } from '../../../pages/shared/constants';
 import { ConsoleHost } from '../support/console-host';
 
+let consoleError: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+});
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
@@ -21,14 +26,94 @@ function storedRecord(overrides: Record<string, unknown> = {}) {
   };
 }
 
+function folderButtons() {
+  return Array.from(document.querySelectorAll('aside:first-of-type .overflow-y-auto > button'));
+}
+
 describe('OperatorWindow', () => {
   it('shows "Loading…" until the settings are there, then the whole layout', async () => {
     const host = new ConsoleHost().seedStore(storedRecord()).addFile('/media/show/a.jpg', 1);
+    const answerLoad = host.hold('store.load');
     render(<OperatorWindow host={host} />);
-    expect(screen.getByText('Loading…')).toBeTruthy();
+    expect(document.body.textContent).toBe('Loading…');
+    answerLoad();
     await screen.findByText('a.jpg');
-    expect(screen.getByText('Lumacast')).toBeTruthy();
-    expect(screen.getByText('Now showing')).toBeTruthy();
-    expect(screen.getByText('Playlist (0)')).toBeTruthy();
+    for (const text of ['Lumacast', 'Project', 'Folders', 'Now showing', 'Playlist (0)', 'Black screen', 'BLACK']) {
+      expect(screen.getByText(text)).toBeTruthy();
+    }
+    expect(screen.getByText('Enter = Project · B / Esc = Black · ← → = Prev/Next · Space = Play/Pause')).toBeTruthy();
+  });
+
+  it('saves the defaults on the first start and logs a first folder that cannot be listed', async () => {
+    const host = new ConsoleHost();
+    render(<OperatorWindow host={host} />);
+    await screen.findByText('No media in this folder.');
+    expect(host.savedSettings()).toMatchObject({ folders: [...defaultFolders], transitionMs: 400 });
+    expect(host.callsOf('fs.read_dir')).toEqual([{ path: defaultFolders[0] }]);
+    await waitFor(() => expect(consoleError).toHaveBeenCalledWith('Failed to read folder', expect.anything()));
+    // The view stays empty of crumbs, and the operator sees no message.
+    expect(screen.getAllByRole('button').some((b) => b.className.includes('hover:text-amber-300'))).toBe(false);
+  });
+
+  it('starts without a folder when the stored list is empty', async () => {
+    const host = new ConsoleHost().seedStore(storedRecord({ folders: [] }));
+    render(<OperatorWindow host={host} />);
+    await screen.findByText('No media in this folder.');
+    expect(host.callsOf('fs.read_dir')).toEqual([]);
+    expect((screen.getByText('Up') as HTMLButtonElement).disabled).toBe(true);
+    expect(folderButtons()).toEqual([]);
+  });
+
+  it('projects nothing at start-up: the preview shows the outline icon under the BLACK overlay', async () => {
+    const host = new ConsoleHost().seedStore(storedRecord()).addFile('/media/show/a.jpg');
+    render(<OperatorWindow host={host} />);
+    await screen.findByText('a.jpg');
+    const preview = document.querySelector('.aspect-video.rounded-lg.bg-black')!;
+    expect(preview.querySelector('svg')).not.toBeNull();
+    expect(preview.querySelector('img, video')).toBeNull();
+    expect(screen.getByText('BLACK').className).toBe(
+      'absolute inset-0 flex items-center justify-center bg-black/80 text-xs text-zinc-400',
+    );
+    expect(host.bus.emitted).toEqual([]);
+  });
+
+  it('lists the folders by name, a drive root by its whole path, and opens the one clicked', async () => {
+    const host = new ConsoleHost()
+      .seedStore(storedRecord({ folders: ['C:\\Shows\\Spring', 'C:\\'] }))
+      .addFile('C:\\Shows\\Spring\\a.jpg')
+      .addFile('C:\\b.png');
+    render(<OperatorWindow host={host} />);
+    await screen.findByText('a.jpg');
+    expect(folderButtons().map((button) => button.textContent)).toEqual(['Spring', 'C:\\']);
+    expect(folderButtons()[0].className).toContain('bg-amber-500/15 text-amber-300');
+
+    fireEvent.click(screen.getByText(/^Playlist \(/));
+    fireEvent.click(folderButtons()[1]);
+    await screen.findByText('b.png');
+    expect(folderButtons()[1].className).toContain('bg-amber-500/15 text-amber-300');
+    expect(folderButtons()[0].className).toContain('text-zinc-300 hover:bg-zinc-800');
+    expect(screen.getByText(/^Playlist \(/).className).toContain('text-zinc-300 hover:bg-zinc-800');
+  });
+
+  it('counts every stored playlist entry, also those without a media kind', async () => {
+    const host = new ConsoleHost().seedStore(storedRecord({ playlist: ['/m/a.jpg', '/m/notes.txt', '/m/a.jpg'] }));
+    host.addDir('/media/show');
+    render(<OperatorWindow host={host} />);
+    const button = await screen.findByText('Playlist (3)');
+    fireEvent.click(button);
+    await waitFor(() => expect(button.className).toContain('bg-amber-500/15 text-amber-300'));
+    expect(screen.queryByText('Up')).toBeNull();
+  });
+
+  it('lists the folder on show again on Refresh and on a click of its crumb', async () => {
+    const host = new ConsoleHost().seedStore(storedRecord()).addFile('/media/show/a.jpg');
+    render(<OperatorWindow host={host} />);
+    await screen.findByText('a.jpg');
+    host.addFile('/media/show/b.jpg');
+    fireEvent.click(screen.getByTitle('Refresh'));
+    await screen.findByText('b.jpg');
+    const crumb = screen.getAllByText('show').find((element) => element.className.includes('hover:text-amber-300'));
+    fireEvent.click(crumb!);
+    await waitFor(() => expect(host.callsOf('fs.read_dir')).toHaveLength(3));
   });
 });

@@ -56,6 +56,7 @@ export class ConsoleHost extends FakeHost {
   readonly messageAnswers: boolean[] = [];
   displays: DisplayRecord[] = twoDisplays;
   /** Failures by command: the error text that the next calls of it reject with. */
+  private holds = new Map<string, Promise<void>>();
   private failures = new Map<string, { error: string; when: (args: Record<string, unknown>) => boolean }>();
 
   constructor(bus = new FakeBus()) {
@@ -133,6 +134,16 @@ export class ConsoleHost extends FakeHost {
     return this;
   }
 
+  /** Makes calls of `command` wait until the returned function is called. */
+  hold(command: string): () => void {
+    let release!: () => void;
+    this.holds.set(command, new Promise<void>((resolve) => (release = resolve)));
+    return () => {
+      this.holds.delete(command);
+      release();
+    };
+  }
+
   /** Lets `command` answer again after `fail`. */
   heal(command: string) {
     this.failures.delete(command);
@@ -140,6 +151,8 @@ export class ConsoleHost extends FakeHost {
   }
 
   override async invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+    const held = this.holds.get(command);
+    if (held) await held;
     const failure = this.failures.get(command);
     if (failure && failure.when(args)) {
       this.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });

@@ -1,0 +1,397 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { addFolder, breadcrumbs, goUp, openDir, removeFolder, visibleMedia } from '../../../pages/operator/browsing';
+import { saveSettings } from '../../../pages/operator/settings';
+import { initialConsoleState, type ConsoleContext, type ConsoleState } from '../../../pages/operator/state';
+import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
+import type { MediaItem, Settings } from '../../../pages/shared/types';
+import { ConsoleHost } from '../support/console-host';
+
+let consoleError: ReturnType<typeof vi.spyOn>;
+beforeEach(() => {
+  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+function settingsWith(folders: string[], extra: Partial<Settings> = {}): Settings {
+  return { folders, outputDisplayName: null, transitionMs: 400, scaleMode: 'fit', playlist: [], ...extra };
+}
+
+/** A console context over a plain record, with the real save behind `updateSettings`. */
+function contextOver(host: ConsoleHost, patch: Partial<ConsoleState> = {}) {
+  let state: ConsoleState = { ...initialConsoleState(), ...patch };
+  const changes: Partial<ConsoleState>[] = [];
+  const ctx: ConsoleContext = {
+    host,
+    state: () => state,
+    set: (next) => {
+      changes.push(next);
+      state = { ...state, ...next };
+    },
+    async updateSettings(settings) {
+      state = { ...state, settings };
+      await saveSettings(host, settings);
+    },
+    nextRequestId: () => 0,
+  };
+  return { ctx, changes };
+}
+
+function item(name: string, kind: 'image' | 'video', modifiedMs = 0): MediaItem {
+  return { path: `/m/${name}`, name, kind, modifiedMs };
+}
+
+describe('openDir', () => {
+  it('keeps folders and media files and skips every other entry', async () => {
+    const host = new ConsoleHost()
+      .addFile('/media/show/b.png', 2000)
+      .addDir('/media/show/zeta')
+      .addFile('/media/show/notes.txt', 1)
+      .addOther('/media/show/pipe.jpg')
+      .addUnreadable('/media/show/locked.jpg')
+      .addFile('/media/show/A.JPG', null)
+      .addDir('/media/show/Sub')
+      .addFile('/media/show/clip.MOV', 5)
+      .addDir('/media/show/alpha')
+      .addFile('/media/show/raw.tif', 1);
+    host.addNameless('/media/show');
+    const { ctx } = contextOver(host);
+
+    await openDir(ctx, '/media/show');
+
+    const state = ctx.state();
+    expect(state.subfolders).toEqual(['alpha', 'Sub', 'zeta']);
+    expect(state.mediaItems).toEqual([
+      { path: '/media/show/b.png', name: 'b.png', kind: 'image', modifiedMs: 2000 },
+      { path: '/media/show/A.JPG', name: 'A.JPG', kind: 'image', modifiedMs: 0 },
+      { path: '/media/show/clip.MOV', name: 'clip.MOV', kind: 'video', modifiedMs: 5 },
+    ]);
+    expect(state.currentDir).toBe('/media/show');
+    expect(state.loading).toBe(false);
+    expect(host.callsOf('fs.read_dir')).toEqual([{ path: '/media/show' }]);
+    // One details request per named entry, the unreadable one included.
+    expect(host.callsOf('fs.stat')).toHaveLength(10);
+  });
+
+  it('asks for the details of one entry only after the previous answer', async () => {
+    const host = new ConsoleHost();
+    for (let i = 0; i < 20; i++) host.addFile(`/m/${i}.jpg`, i);
+    let pending = 0;
+    let most = 0;
+    const stat = host.handle.bind(host);
+    stat('fs.stat', async ({ path }) => {
+      most = Math.max(most, ++pending);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      pending--;
+      return { isDirectory: false, isFile: true, isSymlink: false, size: 1, mtime: Number(String(path).slice(3, -4)) };
+    });
+    const { ctx } = contextOver(host);
+    await openDir(ctx, '/m');
+    expect(most).toBe(1);
+    expect(ctx.state().mediaItems).toHaveLength(20);
+  });
+
+  it('joins names in the folder own separator style', async () => {
+    const host = new ConsoleHost().addFile('C:\\Media\\a.jpg').addFile('C:\\b.webp');
+    const { ctx } = contextOver(host);
+    await openDir(ctx, 'C:\\Media');
+    expect(ctx.state().mediaItems.map((media) => media.path)).toEqual(['C:\\Media\\a.jpg']);
+    await openDir(ctx, 'C:\\');
+    expect(ctx.state().mediaItems.map((media) => media.path)).toEqual(['C:\\b.webp']);
+    expect(ctx.state().subfolders).toEqual(['Media']);
+  });
+
+  it('sets the lists and the folder in one change, with loading around the whole listing', async () => {
+    const host = new ConsoleHost().addFile('/m/a.jpg').addDir('/m/s');
+    const { ctx, changes } = contextOver(host);
+    await openDir(ctx, '/m');
+    expect(changes).toEqual([
+      { loading: true },
+      { subfolders: ['s'], mediaItems: [item('a.jpg', 'image')], currentDir: '/m' },
+      { loading: false },
+    ]);
+  });
+
+  it('logs a folder that cannot be listed and shows it empty, keeping the folder on show', async () => {
+    const host = new ConsoleHost().addDir('/gone');
+    const { ctx } = contextOver(host, {
+      currentDir: '/before',
+      subfolders: ['x'],
+      mediaItems: [item('a.jpg', 'image')],
+      selectedPath: '/m/a.jpg',
+    });
+    host.fail('fs.read_dir', 'access denied');
+    await openDir(ctx, '/gone');
+    expect(consoleError).toHaveBeenCalledWith('Failed to read folder', 'access denied');
+    expect(ctx.state()).toMatchObject({
+      currentDir: '/before',
+      subfolders: [],
+      mediaItems: [],
+      loading: false,
+      selectedPath: '/m/a.jpg',
+    });
+  });
+});
+
+describe('visibleMedia', () => {
+  const listed = [
+    item('b.jpg', 'image', 300),
+    item('clip.mp4', 'video', 0),
+    item('A.png', 'image', 300),
+    item('c.webm', 'video', 900),
+    item('a.gif', 'image', 0),
+  ];
+
+  it.each([
+    ['all', 'name', ['a.gif', 'A.png', 'b.jpg', 'c.webm', 'clip.mp4']],
+    ['images', 'name', ['a.gif', 'A.png', 'b.jpg']],
+    ['videos', 'name', ['c.webm', 'clip.mp4']],
+    // Newest first, equal times in listing order, files without a time (0) last.
+    ['all', 'date', ['c.webm', 'b.jpg', 'A.png', 'clip.mp4', 'a.gif']],
+    ['videos', 'date', ['c.webm', 'clip.mp4']],
+  ] as const)('filter %s, sort %s', (filter, sort, names) => {
+    expect(visibleMedia(listed, filter, sort).map((media) => media.name)).toEqual(names);
+  });
+
+  it('leaves the listed items as they are', () => {
+    const before = listed.map((media) => media.name);
+    visibleMedia(listed, 'all', 'date');
+    expect(listed.map((media) => media.name)).toEqual(before);
+  });
+});
+
+describe('breadcrumbs', () => {
+  it.each([
+    ['nothing on show', null, '/m', []],
+    ['no root folder', '/m', null, []],
+    ['the root itself', '/media/show', '/media/show', [['show', '/media/show']]],
+    [
+      'below the root',
+      '/media/show/a/b',
+      '/media/show',
+      [
+        ['show', '/media/show'],
+        ['a', '/media/show/a'],
+        ['b', '/media/show/a/b'],
+      ],
+    ],
+    ['outside the root', '/elsewhere/x', '/media/show', [['/elsewhere/x', '/elsewhere/x']]],
+    [
+      'below a drive root',
+      'C:\\Media\\Sub',
+      'C:\\',
+      [
+        ['C:\\', 'C:\\'],
+        ['Media', 'C:\\Media'],
+        ['Sub', 'C:\\Media\\Sub'],
+      ],
+    ],
+    [
+      'a Windows folder',
+      'C:\\Shows\\Spring',
+      'C:\\Shows',
+      [
+        ['Shows', 'C:\\Shows'],
+        ['Spring', 'C:\\Shows\\Spring'],
+      ],
+    ],
+  ])('%s', (_case, currentDir, rootFolder, expected) => {
+    expect(breadcrumbs(currentDir, rootFolder).map((crumb) => [crumb.label, crumb.path])).toEqual(expected);
+  });
+});
+
+describe('goUp', () => {
+  it.each([
+    ['at the root folder', '/media/show', '/media/show', null],
+    ['below the root folder', '/media/show/a', '/media/show', '/media/show'],
+    ['directly below a drive root', 'C:\\Media', 'C:\\', null],
+    ['outside the root folder, without the root limit', '/old/root', '/media/show', '/old'],
+  ])('%s', async (_case, currentDir, rootFolder, opened) => {
+    const host = new ConsoleHost().addDir('/media/show/a').addDir('/old/root').addDir('C:\\Media');
+    const { ctx } = contextOver(host, { currentDir, rootFolder });
+    await goUp(ctx);
+    expect(host.callsOf('fs.read_dir')).toEqual(opened === null ? [] : [{ path: opened }]);
+  });
+});
+
+describe('addFolder', () => {
+  it('appends the picked folder, saves it and opens it as the root folder', async () => {
+    const host = new ConsoleHost().addFile('/new/a.jpg');
+    host.pickerAnswers.push('/new');
+    const { ctx } = contextOver(host, { settings: settingsWith(['/old']), rootFolder: '/old' });
+    await addFolder(ctx);
+    expect(host.callsOf('dialog.open')).toEqual([{ title: 'Add media folder', directory: true, multiple: false }]);
+    expect(ctx.state()).toMatchObject({ rootFolder: '/new', currentDir: '/new', view: 'folder' });
+    expect(host.savedSettings()).toEqual(settingsWith(['/old', '/new']));
+  });
+
+  it.each([
+    ['the picker is cancelled', null],
+    ['the picker answers a list', ['/a', '/b']],
+    ['the folder is already there', '/old'],
+  ])('changes nothing when %s', async (_case, answer) => {
+    const host = new ConsoleHost().addDir('/old');
+    host.pickerAnswers.push(answer);
+    const { ctx } = contextOver(host, { settings: settingsWith(['/old', '/other']), rootFolder: '/other' });
+    await addFolder(ctx);
+    expect(ctx.state()).toMatchObject({ settings: settingsWith(['/old', '/other']), rootFolder: '/other' });
+    expect(host.callsOf('store.save')).toEqual([]);
+    expect(host.callsOf('fs.read_dir')).toEqual([]);
+  });
+
+  it('does not ask while the settings are loading', async () => {
+    const host = new ConsoleHost();
+    await addFolder(contextOver(host).ctx);
+    expect(host.callsOf('dialog.open')).toEqual([]);
+  });
+
+  it('keeps the new folder listed but neither roots nor opens it when the save fails', async () => {
+    const host = new ConsoleHost().addDir('/new');
+    host.pickerAnswers.push('/new');
+    host.fail('store.save');
+    const { ctx } = contextOver(host, { settings: settingsWith(['/old']), rootFolder: '/old' });
+    await expect(addFolder(ctx)).rejects.toBe('store.save failed');
+    expect(ctx.state().settings?.folders).toEqual(['/old', '/new']);
+    expect(ctx.state().rootFolder).toBe('/old');
+    expect(host.callsOf('fs.read_dir')).toEqual([]);
+  });
+});
+
+describe('removeFolder', () => {
+  it('makes the first remaining folder the root and opens it when the root goes', async () => {
+    const host = new ConsoleHost().addFile('/b/x.png');
+    const { ctx } = contextOver(host, { settings: settingsWith(['/a', '/b', '/a']), rootFolder: '/a', currentDir: '/a' });
+    await removeFolder(ctx, '/a');
+    expect(host.savedSettings()).toEqual(settingsWith(['/b']));
+    expect(ctx.state()).toMatchObject({ rootFolder: '/b', currentDir: '/b' });
+    expect(ctx.state().mediaItems.map((media) => media.name)).toEqual(['x.png']);
+  });
+
+  it('leaves the folder view alone when another folder goes', async () => {
+    const host = new ConsoleHost();
+    const shown = { rootFolder: '/a', currentDir: '/a/sub', subfolders: ['s'], mediaItems: [item('a.jpg', 'image')] };
+    const { ctx } = contextOver(host, { settings: settingsWith(['/a', '/b']), ...shown });
+    await removeFolder(ctx, '/b');
+    expect(ctx.state()).toMatchObject({ ...shown, settings: settingsWith(['/a']) });
+    expect(host.callsOf('fs.read_dir')).toEqual([]);
+  });
+
+  it('empties the view when the last folder goes', async () => {
+    const host = new ConsoleHost();
+    const { ctx } = contextOver(host, {
+      settings: settingsWith(['/a']),
+      rootFolder: '/a',
+      currentDir: '/a',
+      subfolders: ['s'],
+      mediaItems: [item('a.jpg', 'image')],
+    });
+    await removeFolder(ctx, '/a');
+    expect(ctx.state()).toMatchObject({ rootFolder: null, currentDir: null, subfolders: [], mediaItems: [] });
+    expect(breadcrumbs(ctx.state().currentDir, ctx.state().rootFolder)).toEqual([]);
+  });
+
+  it('chooses no new root when the save fails', async () => {
+    const host = new ConsoleHost().addDir('/b');
+    host.fail('store.save');
+    const { ctx } = contextOver(host, { settings: settingsWith(['/a', '/b']), rootFolder: '/a', currentDir: '/a' });
+    await expect(removeFolder(ctx, '/a')).rejects.toBe('store.save failed');
+    expect(ctx.state()).toMatchObject({ settings: settingsWith(['/b']), rootFolder: '/a', currentDir: '/a' });
+  });
+});
+
+describe('the folder view', () => {
+  function showFolder(build: (host: ConsoleHost) => void, extra: Partial<Settings> = {}) {
+    const host = new ConsoleHost().seedStore({ settings: settingsWith(['/media/show'], extra) });
+    host.addDir('/media/show');
+    build(host);
+    render(<OperatorWindow host={host} />);
+    return host;
+  }
+
+  it('shows "No media in this folder." for a folder of other kinds only', async () => {
+    showFolder((host) => host.addFile('/media/show/notes.txt').addFile('/media/show/song.mkv'));
+    await screen.findByText('No media in this folder.');
+  });
+
+  it('keeps subfolders on show, in name order, under every filter and sort', async () => {
+    showFolder((host) =>
+      host
+        .addFile('/media/show/new.jpg', 50)
+        .addDir('/media/show/beta')
+        .addFile('/media/show/old.jpg', 10)
+        .addDir('/media/show/Alpha'),
+    );
+    await screen.findByText('new.jpg');
+    const [filter, sort] = screen.getAllByRole('combobox') as HTMLSelectElement[];
+    const tileNames = () =>
+      Array.from(document.querySelectorAll('main .grid > button')).map((tile) => tile.textContent);
+
+    fireEvent.change(sort, { target: { value: 'date' } });
+    await waitFor(() => expect(tileNames()).toEqual(['Alpha', 'beta', 'new.jpg', 'old.jpg']));
+    fireEvent.change(filter, { target: { value: 'videos' } });
+    await waitFor(() => expect(tileNames()).toEqual(['Alpha', 'beta']));
+    expect(screen.queryByText('No media in this folder.')).toBeNull();
+  });
+
+  it('shows "No media in this folder." for a folder of images under the filter "videos"', async () => {
+    showFolder((host) => host.addFile('/media/show/a.jpg'));
+    await screen.findByText('a.jpg');
+    fireEvent.change(screen.getAllByRole('combobox')[0], { target: { value: 'videos' } });
+    await screen.findByText('No media in this folder.');
+  });
+
+  it('draws image tiles with lazily loaded local-file sources and video tiles with an icon', async () => {
+    showFolder((host) => host.addFile('/media/show/my photo.JPG').addFile('/media/show/talk.webm'));
+    const image = (await screen.findByAltText('my photo.JPG')) as HTMLImageElement;
+    expect(image.getAttribute('src')).toBe('http://127.0.0.1:1/t/' + encodeURIComponent('/media/show/my photo.JPG'));
+    expect(image.getAttribute('loading')).toBe('lazy');
+    const videoTile = screen.getByTitle('talk.webm').closest('button')!;
+    expect(within(videoTile).getByText('Video')).toBeTruthy();
+    expect(document.querySelector('main video')).toBeNull();
+  });
+
+  it('selects a file tile on a click and opens a subfolder tile on a click', async () => {
+    const host = showFolder((host) => host.addFile('/media/show/a.jpg').addFile('/media/show/sub/inner.png'));
+    const tile = (await screen.findByTitle('a.jpg')).closest('button')!;
+    expect(tile.className).toContain('border-zinc-800 hover:border-zinc-600');
+    fireEvent.click(tile);
+    await waitFor(() => expect(tile.className).toContain('border-amber-400 ring-1 ring-amber-400/40'));
+    expect((screen.getByText('Add to playlist') as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByText('Project') as HTMLButtonElement).disabled).toBe(false);
+
+    fireEvent.click(screen.getByText('sub').closest('button')!);
+    await screen.findByText('inner.png');
+    expect(host.callsOf('fs.read_dir').at(-1)).toEqual({ path: '/media/show/sub' });
+  });
+
+  it('disables Up at the root folder and climbs back from a subfolder', async () => {
+    showFolder((host) => host.addFile('/media/show/sub/inner.png').addFile('/media/show/top.png'));
+    const up = (await screen.findByText('Up')) as HTMLButtonElement;
+    await screen.findByText('top.png');
+    expect(up.disabled).toBe(true);
+    fireEvent.click(screen.getByText('sub').closest('button')!);
+    await screen.findByText('inner.png');
+    expect(up.disabled).toBe(false);
+    const crumbs = screen.getAllByRole('button').filter((button) => button.className.includes('hover:text-amber-300'));
+    expect(crumbs.map((crumb) => crumb.textContent)).toEqual(['show', 'sub']);
+    fireEvent.click(up);
+    await screen.findByText('top.png');
+    expect(up.disabled).toBe(true);
+  });
+
+  it('keeps the playlist on show when a folder is added, and highlights the new root folder', async () => {
+    const host = showFolder((host) => host.addFile('/media/show/a.jpg').addFile('/more/b.jpg'));
+    await screen.findByText('a.jpg');
+    host.pickerAnswers.push('/more');
+    fireEvent.click(screen.getByText(/^Playlist \(/));
+    fireEvent.click(screen.getByTitle('Add folder'));
+    const added = await screen.findByText('more');
+    await waitFor(() => expect(host.callsOf('fs.read_dir').at(-1)).toEqual({ path: '/more' }));
+    expect(added.closest('button')!.className).toContain('bg-amber-500/15 text-amber-300');
+    expect(screen.queryByText('Up')).toBeNull();
+    expect(host.savedSettings()).toMatchObject({ folders: ['/media/show', '/more'] });
+  });
+});
