@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Cross-fade benchmark: a 1,000 ms fade between two 1920 x 1080 images on the output window.
+
+The program (the automation build) runs under the end-to-end harness: Xorg's dummy driver
+with two monitors and openbox. A script injected into the output page through WebDriver
+collects every requestAnimationFrame time and the start and end of the new layer's opacity
+transition; each run reports the frames drawn during the fade and the longest gap between two
+frames (the fade's start and end count as frame edges).
+
+    python3 bench/crossfade.py [--runs N]     (needs build/lumacast-automation)
+"""
+
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+
+from harness import WebDriver, XServer, wait_until  # noqa: E402
+
+FADE_MS = 1000
+
+EMIT = """
+const [event, payload, done] = arguments;
+window.webkit.messageHandlers.lumacast.postMessage({cmd: 'event.emit', args: {event, payload}})
+  .then(() => done(null), (error) => done(String(error)));
+"""
+
+# Frame times and the opacity transitions of the layers, all on the page's own clock.
+COLLECT = """
+const probe = window.__fadeProbe = {frames: [], runs: [], ends: []};
+const tick = (time) => { probe.frames.push(time); requestAnimationFrame(tick); };
+requestAnimationFrame(tick);
+document.addEventListener('transitionrun', (e) => {
+  if (e.propertyName === 'opacity') probe.runs.push({at: performance.now(), id: e.target.dataset.layerId});
+});
+document.addEventListener('transitionend', (e) => {
+  if (e.propertyName === 'opacity') probe.ends.push({at: performance.now(), id: e.target.dataset.layerId});
+});
+"""
+
+RESET = "const p = window.__fadeProbe; p.frames = []; p.runs = []; p.ends = [];"
+
+
+def make_images(folder):
+    paths = []
+    for colour in ("red", "blue"):
+        path = os.path.join(folder, f"{colour}-1080p.png")
+        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"testsrc2=s=1920x1080,"
+                        f"drawbox=c={colour}@0.5:t=fill", "-frames:v", "1", path], check=True)
+        paths.append(path)
+    return paths
+
+
+def measure(session, image, request_id):
+    session.execute(RESET)
+    error = session.execute_async(EMIT, "projection-update", {
+        "path": image, "kind": "image", "black": False, "transitionMs": FADE_MS, "scaleMode": "fit",
+        "requestId": request_id,
+    })
+    if error:
+        raise RuntimeError(error)
+    time.sleep(FADE_MS / 1000 + 0.8)
+    probe = session.execute("return window.__fadeProbe")
+    # The newest layer is the one fading in.
+    layer = max((r["id"] for r in probe["runs"] if r["id"]), key=int)
+    start = min(r["at"] for r in probe["runs"] if r["id"] == layer)
+    end = min(e["at"] for e in probe["ends"] if e["id"] == layer)
+    frames = [t for t in probe["frames"] if start <= t <= end]
+    edges = [start, *frames, end]
+    gap = max(b - a for a, b in zip(edges, edges[1:]))
+    return len(frames), gap, end - start
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=10)
+    options = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="lumacast-bench-") as folder, XServer(2) as x:
+        images = make_images(folder)
+        driver = WebDriver(x).start()
+        try:
+            session = driver.new_session()
+            x.wait_window("Lumacast Output")
+            session.switch_to_title("Lumacast Output")
+            wait_until(lambda: session.execute("return !!document.querySelector('#root > div')"), 20,
+                       what="the output page")
+            session.execute(COLLECT)
+            time.sleep(1.5)  # both windows placed, the output's listeners registered
+            # Warm up: the first fade also decodes both images for the first time.
+            measure(session, images[0], 1)
+            frames, gaps, lengths = [], [], []
+            for run in range(options.runs):
+                count, gap, length = measure(session, images[(run + 1) % 2], run + 2)
+                frames.append(count)
+                gaps.append(gap)
+                lengths.append(length)
+                print(f"run {run + 1}: {count} frames, longest gap {gap:.1f} ms, fade {length:.0f} ms")
+            print(f"frames drawn during the {FADE_MS} ms fade: median {statistics.median(frames):.0f}, "
+                  f"fewest {min(frames)}; longest gap between frames: median {statistics.median(gaps):.1f} ms, "
+                  f"worst {max(gaps):.1f} ms (n = {options.runs})")
+            session.close()
+        finally:
+            driver.stop()
+
+
+if __name__ == "__main__":
+    main()
