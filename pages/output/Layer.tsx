@@ -76,11 +76,6 @@ function LayerVideo({ id, url, className, muted, loop, videoElements, videoEvent
     };
   }, [id, videoElements]);
 
-  // `muted` is set as a property as well: the attribute only gives the element's start value.
-  useLayoutEffect(() => {
-    ref.current!.muted = muted;
-  }, [muted]);
-
   return (
     <video
       ref={ref}
