@@ -44,6 +44,8 @@ The pieces, each usable on its own:
 ``Image``
     ``width``, ``height``, ``pixel(x, y)``, ``crop(x, y, w, h)``, ``colours()`` (the set of
     distinct colours), ``is_uniform(colour=None)``, ``save(path)`` (PNG).
+``artifact_path(name)``
+    Where a test keeps a screenshot for people to look at: ``$LUMACAST_BUILD_DIR/e2e-artifacts/``.
 ``Program(xserver, binary=None)``
     ``start()`` runs ``$LUMACAST_BUILD_DIR/lumacast`` (or ``binary``) with a temporary HOME and
     XDG folders (``home``, ``env``); ``wait(timeout)`` -> exit code; ``running()``;
@@ -147,9 +149,18 @@ def _die_with_parent():
 
 
 def spawn(argv, env=None, stdout=None, stderr=None, pass_fds=()) -> subprocess.Popen:
-    """Starts a child in a process group of its own, tracked until `kill_group`."""
-    process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
-                               start_new_session=True, preexec_fn=_die_with_parent, pass_fds=pass_fds)
+    """Starts a child in a process group of its own, tracked until `kill_group`.
+
+    `stdout` and `stderr` may be open files; they are closed here once the child has them.
+    """
+    try:
+        process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                                   start_new_session=True, preexec_fn=_die_with_parent, pass_fds=pass_fds)
+    finally:
+        # The child holds its own copies of log files handed in here.
+        for stream in (stdout, stderr):
+            if hasattr(stream, "close"):
+                stream.close()
     _live_groups.add(process.pid)
     return process
 
@@ -643,6 +654,13 @@ class XServer:
 
 # ---------------------------------------------------------------------------------------
 # The program
+
+
+def artifact_path(name: str) -> str:
+    """A path for a file a test keeps for people to look at (screenshots), under the build folder."""
+    folder = os.path.join(BUILD_DIR, "e2e-artifacts")
+    os.makedirs(folder, exist_ok=True)
+    return os.path.join(folder, name)
 
 
 def program_path(name: str = "lumacast") -> str:
