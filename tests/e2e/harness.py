@@ -904,6 +904,16 @@ class LumacastTestCase(unittest.TestCase):
         super().setUp()
         if self.x.monitors != self.MONITORS:
             self.x.set_monitors(self.MONITORS)
+        # Cleanups run last-in first-out: this one runs after every program is stopped, so
+        # the next test never finds a window of this one.
+        self.addCleanup(self._wait_for_no_windows)
+
+    def _wait_for_no_windows(self):
+        try:
+            for title in ("Lumacast", "Lumacast Output"):
+                self.x.wait_gone(title, timeout=10)
+        except HarnessError:
+            pass
 
     def start_program(self, binary: Optional[str] = None, env: Optional[dict] = None) -> Program:
         program = Program(self.x, binary, env)
