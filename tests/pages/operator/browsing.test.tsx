@@ -81,8 +81,7 @@ describe('openDir', () => {
     for (let i = 0; i < 20; i++) host.addFile(`/m/${i}.jpg`, i);
     let pending = 0;
     let most = 0;
-    const stat = host.handle.bind(host);
-    stat('fs.stat', async ({ path }) => {
+    host.handle('fs.stat', async ({ path }) => {
       most = Math.max(most, ++pending);
       await new Promise((resolve) => setTimeout(resolve, 0));
       pending--;
@@ -113,6 +112,26 @@ describe('openDir', () => {
       { subfolders: ['s'], mediaItems: [item('a.jpg', 'image')], currentDir: '/m' },
       { loading: false },
     ]);
+  });
+
+  it('lets the listing that finishes last decide, and clears loading when the first one ends', async () => {
+    const host = new ConsoleHost().addFile('/slow/s.jpg').addFile('/fast/f.jpg');
+    const answers = new Map<string, () => void>();
+    host.handle('fs.read_dir', ({ path }) => {
+      const name = String(path).slice(1, 2);
+      return new Promise((resolve) => answers.set(String(path), () => resolve([{ name: `${name}.jpg` }])));
+    });
+    const { ctx } = contextOver(host);
+    const slow = openDir(ctx, '/slow');
+    const fast = openDir(ctx, '/fast');
+    await vi.waitFor(() => expect(answers.size).toBe(2));
+    answers.get('/fast')!();
+    await fast;
+    expect(ctx.state()).toMatchObject({ currentDir: '/fast', loading: false });
+    answers.get('/slow')!();
+    await slow;
+    expect(ctx.state().currentDir).toBe('/slow');
+    expect(ctx.state().mediaItems.map((media) => media.name)).toEqual(['s.jpg']);
   });
 
   it('logs a folder that cannot be listed and shows it empty, keeping the folder on show', async () => {
