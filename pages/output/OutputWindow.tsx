@@ -195,7 +195,6 @@ export function OutputWindow({ host }: { host: Host }) {
       ))}
       <div
         class="pointer-events-none absolute inset-0 bg-black"
-        data-overlay
         style={{ opacity: blackVisible ? blackOpacity : 0, transition }}
       />
     </div>
