@@ -1,0 +1,25 @@
+#include "app_builder.hpp"
+
+namespace lumacast {
+
+// The defaults: a start-up hook that does nothing and a command handler that takes no
+// command, so every host command is answered as not found.
+AppBuilder::AppBuilder()
+    : m_setup([](AppHandle&) { return success(); }), m_command_handler([](CommandCall&) { return false; }) {}
+
+AppBuilder& AppBuilder::add_service(ServiceFactory factory) {
+    m_services.push_back(std::move(factory));
+    return *this;
+}
+
+AppBuilder& AppBuilder::set_setup(SetupHook hook) {
+    m_setup = std::move(hook);
+    return *this;
+}
+
+AppBuilder& AppBuilder::set_command_handler(CommandHandler handler) {
+    m_command_handler = std::move(handler);
+    return *this;
+}
+
+} // namespace lumacast

@@ -1,0 +1,249 @@
+// The GTK backend of the application: the loop, the windows and what they share.
+#include "framework/app_builder.hpp"
+#include "framework/event_bus.hpp"
+#include "framework/router.hpp"
+
+#include "automation.hpp"
+#include "call_authority.hpp"
+#include "gobject_ptr.hpp"
+#include "main_loop_executor.hpp"
+#include "page_scheme.hpp"
+#include "web_data.hpp"
+#include "web_window.hpp"
+#include "window_platform.hpp"
+
+#include "framework/localfile/local_file_server.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+namespace lumacast {
+
+using gtk::GObjectPtr;
+
+class Application::Impl : public AppHandle {
+  public:
+    Impl(AppContext context, SetupHook setup)
+        : m_context(std::move(context)), m_setup(std::move(setup)),
+          m_bus([this](std::string_view label, std::string_view event, const nlohmann::json& payload) {
+              if (gtk::WebWindow* window = find(label))
+                  window->deliver(event, payload);
+          }) {}
+
+    ~Impl() override {
+        // Windows go before the services their pages call, and those before the web context.
+        m_windows.clear();
+        m_router.reset();
+        m_services.clear();
+        if (m_loop)
+            g_main_loop_unref(m_loop);
+    }
+
+    Status prepare(const AppBuilder& builder);
+    int run_loop();
+
+    WindowOps* find_window(std::string_view label) override {
+        gtk::WebWindow* window = find(label);
+        return window ? window->ops() : nullptr;
+    }
+
+    DisplayQueries& display_queries() override {
+        if (!m_displays)
+            m_displays = gtk::make_display_queries();
+        return *m_displays;
+    }
+
+    gtk::WebWindow* find(std::string_view label) {
+        for (auto& window : m_windows) {
+            if (window->label() == label && window->window())
+                return window.get();
+        }
+        return nullptr;
+    }
+
+    bool find_any_window_open() const {
+        for (const auto& window : m_windows) {
+            if (window->window())
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    static gboolean ready_cb(gpointer self);
+    [[noreturn]] static void fatal(const std::string& message);
+    void window_closed(const std::string& label);
+
+    AppContext m_context;
+    SetupHook m_setup;
+    gtk::MainLoopExecutor m_executor;
+    std::vector<std::unique_ptr<Service>> m_services;
+    std::unique_ptr<CallAuthority> m_authority;
+    EventBus m_bus;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<LocalFileServer> m_local_files;
+    GObjectPtr<WebKitWebContext> m_web_context;
+    GObjectPtr<GdkPixbuf> m_icon;
+    gtk::WindowEnv m_env;
+    std::unique_ptr<gtk::Automation> m_automation;
+    std::vector<std::unique_ptr<gtk::WebWindow>> m_windows;
+    std::unique_ptr<DisplayQueries> m_displays;
+    GMainLoop* m_loop = nullptr;
+};
+
+namespace {
+
+// The script every page runs before its own: where the local files are, then each
+// service's page functions.
+std::string start_script(const std::string& local_file_prefix,
+                         const std::vector<std::unique_ptr<Service>>& services) {
+    std::string script = "window.__LUMACAST__ = Object.assign(window.__LUMACAST__ || {}, {localFilePrefix: " +
+                         nlohmann::json(local_file_prefix).dump() + "});\n";
+    for (const auto& service : services) {
+        std::string page_script = service->page_script();
+        if (!page_script.empty())
+            script += page_script + "\n";
+    }
+    return script;
+}
+
+// The default icon, when the context holds one of the size it claims. The pixels stay in
+// the executable's read-only data.
+GObjectPtr<GdkPixbuf> icon_from(const Icon& icon) {
+    if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4)
+        return {};
+    return GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_data(
+        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr, nullptr));
+}
+
+} // namespace
+
+Status Application::Impl::prepare(const AppBuilder& builder) {
+    if (!gtk_init_check(nullptr, nullptr))
+        return Error{"cannot open the display"};
+
+    auto local_files = LocalFileServer::start(m_context.security.local_file_scope);
+    if (!local_files)
+        return Error{"cannot start the local-file server: " + local_files.error().message};
+    m_local_files = std::move(*local_files);
+
+    ServiceEnv env{m_executor, m_context};
+    for (const ServiceFactory& factory : builder.services()) {
+        std::unique_ptr<Service> service = factory(env);
+        if (!service)
+            return Error{"a service could not be made"};
+        m_services.push_back(std::move(service));
+    }
+
+    m_authority = gtk::make_call_authority(m_context);
+    m_router = std::make_unique<Router>(*m_authority, builder.command_handler());
+    m_router->add_service(m_bus);
+    for (auto& service : m_services)
+        m_router->add_service(*service);
+
+    auto data = gtk::make_website_data_manager(m_context.identity.identifier);
+    m_web_context =
+        GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    gtk::register_page_scheme(m_web_context.get(), *m_context.content);
+
+    m_icon = icon_from(m_context.default_icon);
+    if (m_icon)
+        gtk_window_set_default_icon(m_icon.get());
+
+    m_env.web_context = m_web_context.get();
+    m_env.start_script = start_script(m_local_files->url_prefix(), m_services);
+    m_env.icon = m_icon.get();
+    m_env.controlled_by_automation = gtk::automation_compiled_in;
+    m_env.dispatch = [this](CommandCall call) {
+        call.app = this;
+        m_router->dispatch(std::move(call));
+    };
+    m_env.closed = [this](const std::string& label) { window_closed(label); };
+
+    m_automation = gtk::Automation::attach(m_web_context.get(), m_context.identity, [this] {
+        std::vector<WebKitWebView*> views;
+        for (const auto& window : m_windows) {
+            if (window->view())
+                views.push_back(window->view());
+        }
+        return views;
+    });
+
+    m_loop = g_main_loop_new(nullptr, FALSE);
+    return success();
+}
+
+void Application::Impl::fatal(const std::string& message) {
+    std::fprintf(stderr, "lumacast: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+gboolean Application::Impl::ready_cb(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    try {
+        for (const WindowDefinition& definition : self->m_context.windows) {
+            if (!definition.create)
+                continue;
+            auto window = gtk::WebWindow::create(definition, self->m_env);
+            if (!window)
+                fatal(window.error().message);
+            self->m_windows.push_back(std::move(*window));
+        }
+        Status setup = self->m_setup ? self->m_setup(*self) : success();
+        if (!setup)
+            fatal("the start-up hook failed: " + setup.error().message);
+    } catch (const std::exception& error) {
+        fatal(std::string("start-up failed: ") + error.what());
+    }
+    // A configuration without windows has nothing to keep the loop for.
+    if (!self->find_any_window_open())
+        g_main_loop_quit(self->m_loop);
+    return G_SOURCE_REMOVE;
+}
+
+void Application::Impl::window_closed(const std::string& label) {
+    m_bus.drop_window(label);
+    if (!find_any_window_open())
+        g_main_loop_quit(m_loop);
+}
+
+int Application::Impl::run_loop() {
+    g_idle_add(ready_cb, this);
+    g_main_loop_run(m_loop);
+    return 0;
+}
+
+Application::Application(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Application::Application(Application&&) noexcept = default;
+Application& Application::operator=(Application&&) noexcept = default;
+Application::~Application() = default;
+
+int Application::run_loop() {
+    return m_impl->run_loop();
+}
+
+void Application::run() {
+    int code = run_loop();
+    // The services write what they keep open (the settings stores) as they go.
+    m_impl.reset();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+Result<Application> AppBuilder::build(AppContext context) {
+    if (!context.content)
+        return Error{"the application context holds no pages"};
+    auto impl = std::make_unique<Application::Impl>(std::move(context), m_setup);
+    Status prepared = impl->prepare(*this);
+    if (!prepared)
+        return prepared.error();
+    return Application(std::move(impl));
+}
+
+} // namespace lumacast

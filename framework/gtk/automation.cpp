@@ -1,0 +1,38 @@
+#include "automation.hpp"
+
+namespace lumacast::gtk {
+
+std::unique_ptr<Automation> Automation::attach(WebKitWebContext* context, const AppIdentity& identity,
+                                               Views views) {
+    if (!automation_compiled_in)
+        return nullptr;
+    std::unique_ptr<Automation> automation(new Automation(identity, std::move(views)));
+    webkit_web_context_set_automation_allowed(context, TRUE);
+    g_signal_connect(context, "automation-started", G_CALLBACK(started_cb), automation.get());
+    return automation;
+}
+
+void Automation::started_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    auto* self = static_cast<Automation*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->m_identity.product_name.c_str());
+    webkit_application_info_set_version(info, self->m_identity.version.major, self->m_identity.version.minor,
+                                        self->m_identity.version.patch);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(create_web_view_cb), self);
+}
+
+// The session asks for a browsing context of its own; it gets the application's windows in
+// their order (the operator window first), since the program makes no others.
+WebKitWebView* Automation::create_web_view_cb(WebKitAutomationSession*, gpointer data) {
+    auto* self = static_cast<Automation*>(data);
+    std::vector<WebKitWebView*> views = self->m_views();
+    if (views.empty())
+        return nullptr;
+    WebKitWebView* view = views[std::min(self->m_handed_out, views.size() - 1)];
+    ++self->m_handed_out;
+    return view;
+}
+
+} // namespace lumacast::gtk

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "framework/authority.hpp"
+#include "framework/context.hpp"
+
+#include <memory>
+
+namespace lumacast::gtk {
+
+/// The authority that decides the pages' calls, made from the context's permission set.
+std::unique_ptr<CallAuthority> make_call_authority(const AppContext& context);
+
+} // namespace lumacast::gtk

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "framework/service.hpp"
+
+#include <glib.h>
+
+namespace lumacast::gtk {
+
+/// Background work on a GLib thread pool; answers on the thread of the default main context.
+class MainLoopExecutor : public Executor {
+  public:
+    MainLoopExecutor();
+    ~MainLoopExecutor() override;
+    MainLoopExecutor(const MainLoopExecutor&) = delete;
+    MainLoopExecutor& operator=(const MainLoopExecutor&) = delete;
+
+    void run_in_background(std::function<void()> work) override;
+    void run_on_main(std::function<void()> work) override;
+
+  private:
+    GThreadPool* m_pool = nullptr;
+};
+
+/// Whether the caller is on the thread that runs the default main context.
+bool on_main_thread();
+
+} // namespace lumacast::gtk

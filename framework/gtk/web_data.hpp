@@ -1,0 +1,18 @@
+#pragma once
+
+#include "gobject_ptr.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace lumacast::gtk {
+
+/// The folder that holds the web views' own data: "EBWebView" in the application's
+/// per-user local-data folder.
+std::string web_data_folder(const std::string& identifier);
+
+/// A persistent data manager whose data and caches live in `web_data_folder`.
+GObjectPtr<WebKitWebsiteDataManager> make_website_data_manager(const std::string& identifier);
+
+} // namespace lumacast::gtk

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "framework/embedded_content.hpp"
+
+namespace lumacast {
+
+/// The built pages, compiled into the program: defined by the source that the build
+/// generates from dist/.
+EmbeddedContent embedded_pages();
+
+} // namespace lumacast

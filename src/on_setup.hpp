@@ -1,0 +1,11 @@
+#pragma once
+
+#include "framework/platform.hpp"
+#include "framework/result.hpp"
+
+namespace lumacast {
+
+/// The start-up hook: places the output window on the automatically chosen display.
+Status on_setup(AppHandle& app);
+
+} // namespace lumacast

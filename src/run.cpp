@@ -1,0 +1,56 @@
+#include "run.hpp"
+
+#include "config/app_context.hpp"
+#include "framework/app_builder.hpp"
+#include "src/context_thread.hpp"
+#include "src/embedded_pages.hpp"
+#include "src/on_setup.hpp"
+
+#if __has_include("src/invoke_handler.hpp")
+#include "src/invoke_handler.hpp"
+#define LUMACAST_HAS_COMMANDS 1
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace lumacast {
+
+namespace {
+
+[[noreturn]] void fail_start(const std::string& message) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+    std::fflush(stderr);
+    std::_Exit(101);
+}
+
+} // namespace
+
+void run() {
+    AppBuilder builder;
+    // The host's services, in this order: dialogs, file system, settings store.
+
+    builder.set_setup(on_setup);
+#ifdef LUMACAST_HAS_COMMANDS
+    builder.set_command_handler(invoke_handler);
+#endif
+
+    AppContext context;
+    ContextThreadResult built = build_on_context_thread(build_context, embedded_pages(), context);
+    switch (built.outcome) {
+    case ContextOutcome::Built:
+        break;
+    case ContextOutcome::ThreadRefused:
+        fail_start("unable to create thread with 8MiB stack: " + built.error);
+    case ContextOutcome::BuildFailed:
+        fail_start("the generated application context failed during its creation");
+    }
+
+    auto application = builder.build(std::move(context));
+    if (!application)
+        fail_start("error while running the application: " + application.error().message);
+    application->run();
+}
+
+} // namespace lumacast
