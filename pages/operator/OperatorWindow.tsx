@@ -7,12 +7,21 @@ import { localFileUrl } from '../shared/local-file';
 import { joinPath } from '../shared/paths';
 import type { Settings } from '../shared/types';
 import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, removeFolder, visibleMedia } from './browsing';
+import { clearAll } from './clearing';
+import { placeOutput, refreshDisplays, selectDisplay } from './displays';
+import { installKeyHandler } from './keyboard';
+import { movePlaylistItem, playlistItems, addToPlaylist as appendSelection, removeFromPlaylist } from './playlist';
+import { blackout as sendBlack, project as sendProjection, projectSelected as sendSelected, setScaleMode, setTransitionMs, step as stepTo } from './projection';
 import { loadSettings, saveSettings } from './settings';
+import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
 import { FolderSidebar } from './components/FolderSidebar';
 import { FolderView } from './components/FolderView';
 import { HeaderBar } from './components/HeaderBar';
 import { NowShowing } from './components/NowShowing';
+import { PlaylistView } from './components/PlaylistView';
+import { SettingsDialog } from './components/SettingsDialog';
+import { Transport } from './components/Transport';
 
 interface OperatorWindowProps {
   host: Host;
@@ -55,20 +64,23 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
   const crumbs = useMemo(() => breadcrumbs(currentDir, rootFolder), [currentDir, rootFolder]);
   const urlOf = (path: string) => localFileUrl(host, path);
 
-  // ---- Projection control (projection.ts): project, projectSelected, blackout, step. ----
-  // Filled in by the projection work; until then the controls do nothing.
-  const project = (_path: string | null, _black = false) => {};
-  const projectSelected = () => {};
-  const blackout = () => {};
-  const step = (_direction: -1 | 1) => {};
-  // ---- Session playlist (playlist.ts): addToPlaylist. ----
-  const addToPlaylist = () => {};
+  const playlist = useMemo(() => playlistItems(settings), [settings]);
+
+  const project = (path: string | null, black = false) => report(sendProjection(ctx, path, black));
+  const projectSelected = () => report(sendSelected(ctx));
+  const blackout = () => report(sendBlack(ctx));
+  const step = (direction: -1 | 1) => report(stepTo(ctx, direction));
+  const addToPlaylist = () => report(appendSelection(ctx));
 
   // The key handler and the "playback-state" subscription live as long as the component,
   // and both are in place before the settings are loaded.
   useEffect(() => {
-    // ---- Keyboard (keyboard.ts) and playback state (transport.ts) are installed here. ----
-    return () => {};
+    const removeKeys = installKeyHandler(ctx);
+    const stopListening = listenPlaybackState(ctx);
+    return () => {
+      removeKeys();
+      stopListening();
+    };
   }, [ctx]);
 
   useEffect(() => {
@@ -77,8 +89,9 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
       const root = loaded.folders[0] ?? null;
       ctx.set({ settings: loaded, rootFolder: root });
       if (root !== null) await openDir(ctx, root);
-      // ---- Output display choice (displays.ts): refreshDisplays, then placeOutput with
-      // loaded.outputDisplayName; both log their failures and never stop the start-up. ----
+      // Both log their failures and never stop the start-up.
+      await refreshDisplays(ctx);
+      await placeOutput(ctx, loaded.outputDisplayName);
       // Only these three fields: the rest stays whatever the projection holds by now.
       ctx.set({
         currentProjection: {
@@ -106,7 +119,7 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
         onOpenSettings={() => ctx.set({ settingsOpen: true })}
         transport={
           state.currentProjection.kind === 'video' && !state.currentProjection.black
-            ? null /* ---- Video transport (Transport.tsx) ---- */
+            ? <Transport playback={state.playback} onCommand={(command) => report(sendPlayback(ctx, command))} />
             : null
         }
         notice={
@@ -156,13 +169,36 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
               onSelect={(path) => ctx.set({ selectedPath: path })}
               onProject={(path) => project(path, false)}
             />
-          ) : null /* ---- Playlist view (PlaylistView.tsx) ---- */}
+          ) : (
+            <PlaylistView
+              items={playlist}
+              selectedPath={state.selectedPath}
+              onSelect={(path) => ctx.set({ selectedPath: path })}
+              onProject={(path) => project(path, false)}
+              onMove={(path, direction) => report(movePlaylistItem(ctx, path, direction))}
+              onRemove={(path) => report(removeFromPlaylist(ctx, path))}
+            />
+          )}
         </main>
         <NowShowing projection={state.currentProjection} urlOf={urlOf} />
       </div>
-      {/* ---- Settings dialog (SettingsDialog.tsx), while settingsOpen: onClose sets it false;
-          onAddFolder is addFolder(ctx), onRemoveFolder removeFolder(ctx, folder). ---- */}
-      {state.settingsOpen && null}
+      {state.settingsOpen ? (
+        <SettingsDialog
+          host={host}
+          settings={settings}
+          displays={state.displays}
+          placeInfo={state.placeInfo}
+          onClose={() => ctx.set({ settingsOpen: false })}
+          onRemoveFolder={(folder) => report(removeFolder(ctx, folder))}
+          onAddFolder={() => report(addFolder(ctx))}
+          onClearAll={() => report(clearAll(ctx))}
+          onSelectDisplay={(name) => report(selectDisplay(ctx, name))}
+          onTransitionChange={(ms) => report(setTransitionMs(ctx, ms))}
+          onScaleChange={(mode) => report(setScaleMode(ctx, mode))}
+          onRefreshDisplays={() => report(refreshDisplays(ctx))}
+          onReposition={() => report(placeOutput(ctx, ctx.state().settings?.outputDisplayName ?? null))}
+        />
+      ) : null}
     </div>
   );
 }
