@@ -1,0 +1,12 @@
+#pragma once
+
+#include "framework/command.hpp"
+
+namespace lumacast {
+
+/// The host's own commands: `list_displays`, `place_output_window` and `path_exists`. Answers
+/// the call and returns true for one of them; returns false, without answering, for any other
+/// name.
+bool invoke_handler(CommandCall& call);
+
+} // namespace lumacast
