@@ -1,0 +1,45 @@
+#pragma once
+
+#include "framework/result.hpp"
+#include "permission_set.hpp"
+#include "user_folders.hpp"
+#include "wildcard.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lumacast {
+
+/// The compiled patterns of one file-access scope. Compiled once; matching reads only.
+class FileScope {
+public:
+    FileScope() = default;
+
+    /// Compiles both lists. An entry whose folder variable has no folder, or whose pattern
+    /// does not compile, contributes no pattern; the other entries still apply. Each entry
+    /// gives up to two patterns: as written (with its variable replaced and ".." components
+    /// dropped), and with its longest existing leading part in canonical form.
+    static FileScope compile(const FileAccessScope& scope, const UserFolders& folders, bool literal_leading_dot);
+
+    /// `path` is a resolved path (see `decide_path`).
+    bool denies(std::string_view path) const;
+    bool allows(std::string_view path) const;
+
+    const std::vector<WildcardPattern>& allow_patterns() const { return m_allow; }
+    const std::vector<WildcardPattern>& deny_patterns() const { return m_deny; }
+
+private:
+    std::vector<WildcardPattern> m_allow;
+    std::vector<WildcardPattern> m_deny;
+};
+
+/// Decides a path a page named. A symbolic link is decided by its target, an existing path
+/// by its canonical form, a missing one as named; a deny pattern of either scope refuses,
+/// else an allow pattern of either scope admits. A missing path is also decided in the form
+/// it takes once its existing leading part is made canonical, so that neither ".." nor a
+/// link along the way can reach a denied folder through a path that does not exist yet.
+/// A refusal's text is "forbidden path: " and the path as named.
+Status decide_path(std::string_view path, const FileScope& configured, const FileScope& own);
+
+} // namespace lumacast

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumacast {
+
+/// The program's per-user folders, named by its identifier. A folder is absent when the
+/// system reports no base for it (no home folder).
+struct UserFolders {
+    std::optional<std::string> config;     // $XDG_CONFIG_HOME/<identifier>
+    std::optional<std::string> data;       // $XDG_DATA_HOME/<identifier>
+    std::optional<std::string> local_data; // the same as `data`
+    std::optional<std::string> cache;      // $XDG_CACHE_HOME/<identifier>
+    std::optional<std::string> log;        // `data`/logs
+    bool operator==(const UserFolders&) const = default;
+};
+
+/// Reads an environment variable; absent when it is unset.
+using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
+
+/// The folders of `identifier` for the current user, from the XDG variables and their
+/// defaults under the home folder (`HOME`, else the account's entry).
+UserFolders user_folders(std::string_view identifier);
+/// The same with another source of the environment, for tests.
+UserFolders user_folders(std::string_view identifier, const EnvironmentLookup& environment);
+
+} // namespace lumacast
