@@ -214,7 +214,8 @@ void Application::Impl::window_closed(const std::string& label) {
 }
 
 int Application::Impl::run_loop() {
-    g_idle_add(ready_cb, this);
+    // The windows come first, before any other event the loop has waiting.
+    g_idle_add_full(G_PRIORITY_HIGH, ready_cb, this, nullptr);
     g_main_loop_run(m_loop);
     return 0;
 }
