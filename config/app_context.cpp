@@ -2,6 +2,7 @@
 
 #include "icons/default_icon.hpp"
 #include "identity.hpp"
+#include "permission_set.hpp"
 #include "security_settings.hpp"
 #include "window_definitions.hpp"
 
@@ -60,7 +61,7 @@ void build_context(EmbeddedContent content, AppContext& out) {
         .package_name = package_name,
     };
 
-    PermissionSet permissions{};
+    PermissionSet permissions = make_permission_set();
 
     // The caller's storage is written only here, in one step, so a fault above leaves it
     // untouched.

@@ -1,13 +1,18 @@
 #include "web_data.hpp"
 
+#include "framework/permissions/user_folders.hpp"
+
 #include <glib.h>
 
 namespace lumacast::gtk {
 
 std::string web_data_folder(const std::string& identifier) {
-    // $XDG_DATA_HOME, or ~/.local/share when it is unset.
-    g_autofree char* folder =
-        g_build_filename(g_get_user_data_dir(), identifier.c_str(), "EBWebView", nullptr);
+    // Without a home folder the system has no per-user data folder; GLib's own guess at it
+    // (a folder under the temporary one) keeps the program usable.
+    UserFolders folders = user_folders(identifier);
+    std::string local_data =
+        folders.local_data.value_or(std::string(g_get_user_data_dir()) + "/" + identifier);
+    g_autofree char* folder = g_build_filename(local_data.c_str(), "EBWebView", nullptr);
     return folder;
 }
 
