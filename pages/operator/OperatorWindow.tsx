@@ -10,8 +10,15 @@ import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, removeFolder, visi
 import { clearAll } from './clearing';
 import { placeOutput, refreshDisplays, selectDisplay } from './displays';
 import { installKeyHandler } from './keyboard';
-import { movePlaylistItem, playlistItems, addToPlaylist as appendSelection, removeFromPlaylist } from './playlist';
-import { blackout as sendBlack, project as sendProjection, projectSelected as sendSelected, setScaleMode, setTransitionMs, step as stepTo } from './projection';
+import { addToPlaylist as appendSelection, movePlaylistItem, playlistItems, removeFromPlaylist } from './playlist';
+import {
+  blackout as sendBlack,
+  project as sendProjection,
+  projectSelected as sendSelected,
+  setScaleMode,
+  setTransitionMs,
+  step as stepTo,
+} from './projection';
 import { loadSettings, saveSettings } from './settings';
 import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
@@ -118,9 +125,9 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
         onStep={step}
         onOpenSettings={() => ctx.set({ settingsOpen: true })}
         transport={
-          state.currentProjection.kind === 'video' && !state.currentProjection.black
-            ? <Transport playback={state.playback} onCommand={(command) => report(sendPlayback(ctx, command))} />
-            : null
+          state.currentProjection.kind === 'video' && !state.currentProjection.black ? (
+            <Transport playback={state.playback} onCommand={(command) => report(sendPlayback(ctx, command))} />
+          ) : null
         }
         notice={
           state.placeInfo?.singleDisplayFallback ? (
