@@ -24,7 +24,7 @@ describe('localFileUrl', () => {
     expect(localFileUrl(host, path)).toBe(prefix + encoded);
   });
 
-  it('leaves only ASCII letters, digits and - _ . ! ~ * \' ( ) unencoded', () => {
+  it("leaves only ASCII letters, digits and - _ . ! ~ * ' ( ) unencoded", () => {
     const every = Array.from({ length: 128 }, (_, code) => String.fromCharCode(code)).join('');
     const tail = localFileUrl(host, every).slice(prefix.length);
     const plain = tail.replace(/%[0-9A-F]{2}/g, '');
