@@ -143,25 +143,27 @@ struct LocalFileServer::Impl {
 
     void serve(std::promise<Status>& started) {
         g_main_context_push_thread_default(context);
-        // Raw paths: the file's path is percent-decoded exactly once, by the scheme's rules, so
-        // a name that holds "%" keeps it.
-        SoupServer* server = soup_server_new("raw-paths", TRUE, nullptr);
-        g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-        g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
-        g_autoptr(GError) error = nullptr;
-        if (!soup_server_listen(server, address, SoupServerListenOptions(0), &error)) {
-            started.set_value(Error{std::string("the local-file server cannot listen: ") + error->message});
-        } else {
-            GSList* uris = soup_server_get_uris(server);
-            port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-            g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-            rules.emplace(token, "127.0.0.1:" + std::to_string(port), scope);
-            soup_server_add_handler(server, nullptr, handle_cb, this, nullptr);
-            started.set_value(success());
-            g_main_loop_run(loop);
+        {
+            // Raw paths: the file's path is percent-decoded exactly once, by the scheme's rules, so
+            // a name that holds "%" keeps it.
+            g_autoptr(SoupServer) server = SOUP_SERVER(soup_server_new("raw-paths", TRUE, nullptr));
+            g_autoptr(GInetAddress) loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+            g_autoptr(GSocketAddress) address = g_inet_socket_address_new(loopback, 0);
+            g_autoptr(GError) error = nullptr;
+            if (!soup_server_listen(server, address, SoupServerListenOptions(0), &error)) {
+                started.set_value(
+                    Error{std::string("the local-file server cannot listen: ") + error->message});
+            } else {
+                GSList* uris = soup_server_get_uris(server);
+                port = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+                g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+                rules.emplace(token, "127.0.0.1:" + std::to_string(port), scope);
+                soup_server_add_handler(server, nullptr, handle_cb, this, nullptr);
+                started.set_value(success());
+                g_main_loop_run(loop);
+            }
+            soup_server_disconnect(server);
         }
-        soup_server_disconnect(server);
-        g_object_unref(server);
         // Let the sources of closed connections run so that nothing is left for later.
         while (g_main_context_iteration(context, FALSE)) {
         }
@@ -174,7 +176,14 @@ struct LocalFileServer::Impl {
     }
 
     static void handle_cb(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
-        static_cast<Impl*>(data)->handle(message);
+        try {
+            static_cast<Impl*>(data)->handle(message);
+        } catch (const std::exception&) {
+            // Only running out of memory can throw here; the client gets an empty error.
+            soup_server_message_set_status(message, SOUP_STATUS_INTERNAL_SERVER_ERROR, nullptr);
+            soup_message_headers_set_content_length(soup_server_message_get_response_headers(message), 0);
+            soup_message_body_complete(soup_server_message_get_response_body(message));
+        }
     }
 
     void handle(SoupServerMessage* message) {
