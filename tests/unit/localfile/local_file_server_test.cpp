@@ -208,6 +208,19 @@ TEST_F(LargeFileTest, MemoryStaysFlatWhileTheWholeFileStreams) {
     EXPECT_LT(highest - before, 64u * 1024) << "resident memory grew by " << (highest - before) << " KiB";
 }
 
+TEST_F(LargeFileTest, AFileThatShrinksWhileStreamingEndsTheConnectionShort) {
+    HttpConnection connection(address.port);
+    ASSERT_TRUE(connection.send(request("GET", path)));
+    auto answer = connection.read_head();
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200);
+    ASSERT_EQ(::truncate(path.c_str(), 1 << 20), 0);
+    connection.read_body(*answer, [](std::string_view) {});
+    // The promised length cannot be kept: the client must see a cut answer, not a whole one.
+    EXPECT_FALSE(answer->complete);
+    EXPECT_LT(answer->body_length, size);
+}
+
 TEST_F(LargeFileTest, AClientThatGoesAwayStopsTheRead) {
     {
         HttpConnection connection(address.port);
