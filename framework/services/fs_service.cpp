@@ -1,0 +1,265 @@
+#include "fs_service.hpp"
+
+#include "call_args.hpp"
+#include "framework/context.hpp"
+#include "framework/permissions/user_folders.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+namespace lumacast {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+// How many lines one next_lines call hands back when the page does not say.
+constexpr std::uint64_t default_line_batch = 1000;
+
+std::string system_error(int code) {
+    return std::strerror(code);
+}
+
+Reply failure_for(const std::string& what, const std::string& path, const std::error_code& error) {
+    return Reply::failure("cannot " + what + " " + path + ": " + error.message());
+}
+
+Result<std::string> read_whole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return Error{"cannot open " + path + ": " + system_error(errno)};
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    if (file.bad())
+        return Error{"cannot read " + path};
+    return bytes.str();
+}
+
+} // namespace
+
+struct FsService::State {
+    FileScope configured;
+    FileScope own; // empty: the service adds nothing of its own while it runs
+
+    std::mutex readers_mutex;
+    std::map<std::uint64_t, std::shared_ptr<std::ifstream>> readers;
+    std::uint64_t next_reader = 1;
+
+    Status decide(const std::string& path) const { return decide_path(path, configured, own); }
+
+    Reply exists(const std::string& path) {
+        std::error_code error;
+        bool found = fs::exists(path, error);
+        return Reply::json(found ? "true" : "false");
+    }
+
+    Reply read_dir(const std::string& path) {
+        std::error_code error;
+        fs::directory_iterator it(path, error);
+        if (error)
+            return failure_for("read folder", path, error);
+        json entries = json::array();
+        for (; it != fs::directory_iterator(); it.increment(error)) {
+            const fs::directory_entry& entry = *it;
+            std::error_code ignored;
+            entries.push_back({{"name", entry.path().filename().string()},
+                               {"isDirectory", entry.is_directory(ignored)},
+                               {"isFile", entry.is_regular_file(ignored)},
+                               {"isSymlink", entry.is_symlink(ignored)}});
+        }
+        if (error)
+            return failure_for("read folder", path, error);
+        return Reply::json(reply_text(entries));
+    }
+
+    Reply stat(const std::string& path) {
+        struct stat info{};
+        if (::stat(path.c_str(), &info) != 0)
+            return Reply::failure("cannot read the details of " + path + ": " + system_error(errno));
+        struct stat link{};
+        bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        json mtime = json(nullptr);
+        if (info.st_mtim.tv_sec != 0 || info.st_mtim.tv_nsec != 0)
+            mtime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+        json details = {{"isDirectory", S_ISDIR(info.st_mode)},
+                        {"isFile", S_ISREG(info.st_mode)},
+                        {"isSymlink", is_link},
+                        {"size", static_cast<std::uint64_t>(info.st_size)},
+                        {"mtime", mtime}};
+        return Reply::json(reply_text(details));
+    }
+
+    Reply read_file(const std::string& path) {
+        auto bytes = read_whole(path);
+        if (!bytes)
+            return Reply::failure(bytes.error().message);
+        json array = json::array();
+        for (unsigned char byte : *bytes)
+            array.push_back(byte);
+        return Reply::json(reply_text(array));
+    }
+
+    Reply read_text_file(const std::string& path) {
+        auto bytes = read_whole(path);
+        if (!bytes)
+            return Reply::failure(bytes.error().message);
+        return Reply::json(reply_text(json(*bytes)));
+    }
+
+    Reply open_lines(const std::string& path) {
+        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
+        if (!*file)
+            return Reply::failure("cannot open " + path + ": " + system_error(errno));
+        std::lock_guard lock(readers_mutex);
+        std::uint64_t id = next_reader++;
+        readers.emplace(id, std::move(file));
+        return Reply::json(std::to_string(id));
+    }
+
+    Reply next_lines(std::uint64_t id, std::uint64_t count) {
+        std::shared_ptr<std::ifstream> file;
+        {
+            std::lock_guard lock(readers_mutex);
+            auto found = readers.find(id);
+            if (found == readers.end())
+                return Reply::failure("no open line reader " + std::to_string(id));
+            file = found->second;
+        }
+        json lines = json::array();
+        std::string line;
+        while (lines.size() < count && std::getline(*file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        bool done = !*file || file->peek() == std::char_traits<char>::eof();
+        if (done) {
+            std::lock_guard lock(readers_mutex);
+            readers.erase(id);
+        }
+        return Reply::json(reply_text(json{{"lines", lines}, {"done", done}}));
+    }
+
+    Reply mkdir(const std::string& path, bool recursive) {
+        std::error_code error;
+        bool made = recursive ? fs::create_directories(path, error) : fs::create_directory(path, error);
+        if (error)
+            return failure_for("create folder", path, error);
+        if (!made && !recursive)
+            return Reply::failure("cannot create folder " + path + ": it already exists");
+        return Reply::json("null");
+    }
+};
+
+FsService::FsService(Executor& executor, FileScope configured)
+    : m_executor(executor), m_state(std::make_shared<State>()) {
+    m_state->configured = std::move(configured);
+}
+
+FsService::~FsService() = default;
+
+void FsService::call(std::string_view operation, CommandCall& call) {
+    Responder responder = call.responder;
+    auto args = CallArgs::from(call.args);
+    if (!args) {
+        responder.fail(args.error().message);
+        return;
+    }
+
+    using Work = std::function<Reply(State&)>;
+    Work work;
+    std::optional<std::string> path;
+    if (operation == "next_lines") {
+        auto id = args->unsigned_number("rid");
+        auto count = args->optional_unsigned("count", default_line_batch);
+        if (!id || !count) {
+            responder.fail(!id ? id.error().message : count.error().message);
+            return;
+        }
+        if (*count == 0) {
+            responder.fail("invalid argument count: expected a whole number of one or more");
+            return;
+        }
+        work = [id = *id, count = *count](State& state) { return state.next_lines(id, count); };
+    } else {
+        auto named = args->path("path");
+        if (!named) {
+            // An unknown operation is reported as such, whatever its arguments.
+            if (operation != "exists" && operation != "read_dir" && operation != "stat" &&
+                operation != "read_file" && operation != "read_text_file" && operation != "open_lines" &&
+                operation != "mkdir") {
+                responder.fail("fs." + std::string(operation) + " is not an operation of the file system");
+                return;
+            }
+            responder.fail(named.error().message);
+            return;
+        }
+        path = *named;
+        const std::string& p = *path;
+        if (operation == "exists") {
+            work = [p](State& state) { return state.exists(p); };
+        } else if (operation == "read_dir") {
+            work = [p](State& state) { return state.read_dir(p); };
+        } else if (operation == "stat") {
+            work = [p](State& state) { return state.stat(p); };
+        } else if (operation == "read_file") {
+            work = [p](State& state) { return state.read_file(p); };
+        } else if (operation == "read_text_file") {
+            work = [p](State& state) { return state.read_text_file(p); };
+        } else if (operation == "open_lines") {
+            work = [p](State& state) { return state.open_lines(p); };
+        } else if (operation == "mkdir") {
+            auto recursive = args->optional_bool("recursive", false);
+            if (!recursive) {
+                responder.fail(recursive.error().message);
+                return;
+            }
+            work = [p, recursive = *recursive](State& state) { return state.mkdir(p, recursive); };
+        } else {
+            responder.fail("fs." + std::string(operation) + " is not an operation of the file system");
+            return;
+        }
+    }
+
+    // The scope is decided in the background too: it reads the disk to find links and
+    // canonical forms.
+    m_executor.run_in_background([state = m_state, &executor = m_executor, responder, path, work = std::move(work)] {
+        Reply reply;
+        if (path) {
+            if (Status allowed = state->decide(*path); !allowed)
+                reply = Reply::failure(allowed.error().message);
+        }
+        if (reply.ok)
+            reply = work(*state);
+        executor.run_on_main([responder, reply = std::move(reply)]() mutable { responder.respond(std::move(reply)); });
+    });
+}
+
+ServiceFactory make_fs_service() {
+    return [](ServiceEnv& env) -> std::unique_ptr<Service> {
+        bool literal_leading_dot = false;
+        if (auto options = env.context.service_options.find("fs"); options != env.context.service_options.end()) {
+            const json& value = options->second;
+            if (value.is_object() && value.contains("requireLiteralLeadingDot") &&
+                value["requireLiteralLeadingDot"].is_boolean())
+                literal_leading_dot = value["requireLiteralLeadingDot"].get<bool>();
+        }
+        FileAccessScope lists;
+        if (auto scope = env.context.permissions.global_scopes.find("fs");
+            scope != env.context.permissions.global_scopes.end())
+            lists = scope->second;
+        UserFolders folders = user_folders(env.context.identity.identifier);
+        return std::make_unique<FsService>(env.executor, FileScope::compile(lists, folders, literal_leading_dot));
+    };
+}
+
+} // namespace lumacast

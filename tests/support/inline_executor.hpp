@@ -1,0 +1,33 @@
+#pragma once
+
+#include "framework/command.hpp"
+#include "framework/service.hpp"
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace lumacast::testing_support {
+
+/// Runs background and main-thread work at once, on the calling thread.
+class InlineExecutor : public Executor {
+public:
+    void run_in_background(std::function<void()> work) override { work(); }
+    void run_on_main(std::function<void()> work) override { work(); }
+};
+
+/// Calls one operation of a service and gives back its answer (nullopt when it gave none).
+inline std::optional<Reply> call_service(Service& service, std::string_view operation, Payload args) {
+    // The answer may come after this returns (held work); it then lands in the shared slot.
+    auto answer = std::make_shared<std::optional<Reply>>();
+    CommandCall call;
+    call.name = std::string(service.name()) + "." + std::string(operation);
+    call.args = std::move(args);
+    call.source = CallSource{"operator", "operator", "lumacast://localhost/index.html", true};
+    call.responder = Responder([answer](Reply reply) { *answer = std::move(reply); }, "");
+    service.call(operation, call);
+    call.responder = Responder();
+    return *answer;
+}
+
+} // namespace lumacast::testing_support

@@ -1,0 +1,267 @@
+#include "framework/services/store_service.hpp"
+#include "support/inline_executor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace lumacast {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing_support::call_service;
+using testing_support::InlineExecutor;
+
+std::string read(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every file below `folder` with its content.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        files[entry.path().string()] = entry.is_regular_file() ? read(entry.path()) : "<folder>";
+    return files;
+}
+
+class StoreServiceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/lumacast-store-XXXXXX";
+        ASSERT_NE(mkdtemp(name), nullptr);
+        root = name;
+        folder = root / "data/com.olvarn.lumacast";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::unique_ptr<StoreService> make(RenameFile rename = system_rename) {
+        return std::make_unique<StoreService>(executor, folder, std::move(rename));
+    }
+
+    Reply call(StoreService& service, std::string_view operation, json args) {
+        auto reply = call_service(service, operation, std::move(args));
+        EXPECT_TRUE(reply) << operation << " gave no answer";
+        return reply.value_or(Reply::failure("no answer"));
+    }
+
+    json ok(StoreService& service, std::string_view operation, json args) {
+        Reply reply = call(service, operation, std::move(args));
+        EXPECT_TRUE(reply.ok) << operation << ": " << reply.text;
+        return reply.ok ? json::parse(reply.text) : json();
+    }
+
+    std::uint64_t load(StoreService& service, const std::string& path = "settings.json") {
+        return ok(service, "load", {{"path", path}}).get<std::uint64_t>();
+    }
+
+    InlineExecutor executor;
+    fs::path root;
+    fs::path folder;
+};
+
+TEST_F(StoreServiceTest, FirstSaveCreatesTheFileWithTwoSpaceIndentation) {
+    auto service = make();
+    auto rid = load(*service);
+    EXPECT_FALSE(fs::exists(folder / "settings.json")); // loading alone writes nothing
+    ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", {{"folders", {"/m"}}, {"transitionMs", 400}}}});
+    ok(*service, "save", {{"rid", rid}});
+    EXPECT_EQ(read(folder / "settings.json"),
+              "{\n  \"settings\": {\n    \"folders\": [\n      \"/m\"\n    ],\n    \"transitionMs\": 400\n  }\n}");
+    EXPECT_EQ(snapshot(folder).size(), 1u); // no temporary file left beside it
+}
+
+TEST_F(StoreServiceTest, ReopeningReadsBackTheSameJson) {
+    json record = {{"folders", json::array()}, {"outputDisplayName", nullptr}, {"playlist", {"/a.mp4"}},
+                   {"scaleMode", "fill"}, {"transitionMs", 0.5}, {"unknown", {{"kept", true}}}};
+    {
+        auto service = make();
+        auto rid = load(*service);
+        ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", record}});
+        ok(*service, "save", {{"rid", rid}});
+    }
+    auto service = make();
+    auto rid = load(*service);
+    EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "settings"}}), json::array({record, true}));
+    EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "absent"}}), json::array({nullptr, false}));
+}
+
+TEST_F(StoreServiceTest, AnUnparsableFileStaysByteForByte) {
+    fs::create_directories(folder);
+    const std::string broken = "{\"settings\": {\"folders\": [\"/m\",\n";
+    for (const std::string& content : {broken, std::string("[1, 2]"), std::string("")}) {
+        write(folder / "settings.json", content);
+        {
+            auto service = make();
+            Reply reply = call(*service, "load", {{"path", "settings.json"}});
+            EXPECT_FALSE(reply.ok);
+            EXPECT_NE(reply.text.find("left as it is"), std::string::npos) << reply.text;
+            // The failed open is not a store: nothing can write it, not even at exit.
+            EXPECT_FALSE(call(*service, "save", {{"rid", 1}}).ok);
+        }
+        EXPECT_EQ(read(folder / "settings.json"), content);
+    }
+}
+
+TEST_F(StoreServiceTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
+    {
+        auto service = make();
+        auto rid = load(*service);
+        ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", "old"}});
+        ok(*service, "save", {{"rid", rid}});
+    }
+    const std::string old_content = read(folder / "settings.json");
+
+    fs::path left_behind;
+    auto crashing = make([&](const fs::path& from, const fs::path&) {
+        // The new content is whole on the disk, but the program goes before it replaces the old.
+        left_behind = from;
+        EXPECT_NE(read(from).find("new"), std::string::npos);
+        return EIO;
+    });
+    auto rid = load(*crashing);
+    ok(*crashing, "set", {{"rid", rid}, {"key", "settings"}, {"value", "new"}});
+    Reply reply = call(*crashing, "save", {{"rid", rid}});
+    EXPECT_FALSE(reply.ok);
+    EXPECT_NE(reply.text.find("settings.json"), std::string::npos);
+    EXPECT_EQ(read(folder / "settings.json"), old_content);
+    EXPECT_FALSE(fs::exists(left_behind));
+}
+
+TEST_F(StoreServiceTest, OpenStoresAreWrittenWhenTheProgramEnds) {
+    {
+        auto service = make();
+        auto rid = load(*service);
+        ok(*service, "set", {{"rid", rid}, {"key", "unsaved"}, {"value", 42}});
+    }
+    EXPECT_EQ(json::parse(read(folder / "settings.json")), (json{{"unsaved", 42}}));
+}
+
+TEST_F(StoreServiceTest, Operations) {
+    auto service = make();
+    auto rid = ok(*service, "load", {{"path", "sub/state.json"}, {"defaults", {{"a", 1}}}}).get<std::uint64_t>();
+    EXPECT_EQ(load(*service, "sub/state.json"), rid); // one name, one store
+    EXPECT_EQ(load(*service, "sub/./state.json"), rid);
+    EXPECT_EQ(ok(*service, "get_store", {{"path", "sub/state.json"}}), json(rid));
+    EXPECT_EQ(ok(*service, "get_store", {{"path", "other.json"}}), json(nullptr));
+
+    EXPECT_EQ(ok(*service, "entries", {{"rid", rid}}), json::parse(R"([["a", 1]])"));
+    ok(*service, "set", {{"rid", rid}, {"key", "b"}, {"value", {1, 2}}});
+    EXPECT_EQ(ok(*service, "has", {{"rid", rid}, {"key", "b"}}), json(true));
+    EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::parse(R"(["a", "b"])"));
+    EXPECT_EQ(ok(*service, "values", {{"rid", rid}}), json::parse(R"([1, [1, 2]])"));
+    EXPECT_EQ(ok(*service, "length", {{"rid", rid}}), json(2));
+    EXPECT_EQ(ok(*service, "delete", {{"rid", rid}, {"key", "b"}}), json(true));
+    EXPECT_EQ(ok(*service, "delete", {{"rid", rid}, {"key", "b"}}), json(false));
+    ok(*service, "clear", {{"rid", rid}});
+    EXPECT_EQ(ok(*service, "length", {{"rid", rid}}), json(0));
+    ok(*service, "reset", {{"rid", rid}});
+    EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::parse(R"(["a"])"));
+
+    ok(*service, "save", {{"rid", rid}});
+    write(folder / "sub/state.json", R"({"from": "disk"})");
+    ok(*service, "reload", {{"rid", rid}});
+    EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::parse(R"(["from"])"));
+    // A reload of a file that no longer parses keeps what the store holds.
+    write(folder / "sub/state.json", "{");
+    EXPECT_FALSE(call(*service, "reload", {{"rid", rid}}).ok);
+    EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::parse(R"(["from"])"));
+    write(folder / "sub/state.json", R"({"from": "disk"})");
+}
+
+TEST_F(StoreServiceTest, BadInputFailsClearlyAndChangesNothing) {
+    auto service = make();
+    auto rid = load(*service);
+    ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", "kept"}});
+    ok(*service, "save", {{"rid", rid}});
+    const auto before = snapshot(root);
+
+    const std::string long_path(100 * 1024, 'a');
+    const std::string nul_path("set\0tings.json", 14);
+    struct Case {
+        const char* operation;
+        Payload args;
+    } cases[] = {
+        {"load", BytesPayload{1, 2, 3}},
+        {"load", json::array({"settings.json"})},
+        {"load", json::object()},
+        {"load", json{{"path", 7}}},
+        {"load", json{{"path", ""}}},
+        {"load", json{{"path", nul_path}}},
+        {"load", json{{"path", long_path}}},
+        {"load", json{{"path", "/etc/passwd"}}},
+        {"load", json{{"path", "../../outside.json"}}},
+        {"load", json{{"path", "sub/"}}},
+        {"load", json{{"path", "x.json"}, {"defaults", "no"}}},
+        {"get_store", json{{"path", nul_path}}},
+        {"get", json{{"key", "settings"}}},
+        {"get", json{{"rid", "1"}, {"key", "settings"}}},
+        {"get", json{{"rid", -1}, {"key", "settings"}}},
+        {"get", json{{"rid", 1.5}, {"key", "settings"}}},
+        {"get", json{{"rid", 999}, {"key", "settings"}}},
+        {"get", json{{"rid", rid}}},
+        {"get", json{{"rid", rid}, {"key", 3}}},
+        {"set", json{{"rid", rid}, {"key", "settings"}}},
+        {"set", json{{"rid", rid}, {"value", 1}}},
+        {"has", json{{"rid", rid}, {"key", nullptr}}},
+        {"delete", json{{"rid", rid}, {"key", json::array()}}},
+        {"keys", json::object()},
+        {"values", json{{"rid", true}}},
+        {"entries", BytesPayload{}},
+        {"length", json{{"rid", 999}}},
+        {"clear", json{{"rid", "all"}}},
+        {"reset", json::object()},
+        {"reload", json{{"rid", 999}}},
+        {"save", json{{"rid", nullptr}}},
+        {"destroy", json{{"rid", rid}}},
+    };
+    for (Case& c : cases) {
+        auto reply = call_service(*service, c.operation, c.args);
+        ASSERT_TRUE(reply) << c.operation;
+        EXPECT_FALSE(reply->ok) << c.operation << " " << (std::holds_alternative<json>(c.args) ? std::get<json>(c.args).dump().substr(0, 80) : "bytes");
+        EXPECT_FALSE(reply->text.empty());
+        EXPECT_LT(reply->text.size(), 200u) << c.operation; // the text names the fault, not the input
+    }
+    EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "settings"}}), json::array({"kept", true}));
+    EXPECT_EQ(snapshot(root), before);
+}
+
+TEST_F(StoreServiceTest, NewerSavesWinOverOlderOnes) {
+    // Queued work runs in the order the test releases it, newest first.
+    class HeldExecutor : public Executor {
+    public:
+        void run_in_background(std::function<void()> work) override { held.push_back(std::move(work)); }
+        void run_on_main(std::function<void()> work) override { work(); }
+        std::vector<std::function<void()>> held;
+    } held;
+    StoreService service(held, folder);
+    call_service(service, "load", json{{"path", "settings.json"}});
+    held.held.back()();
+    held.held.clear();
+    std::optional<Reply> loaded = call_service(service, "get_store", json{{"path", "settings.json"}});
+    ASSERT_TRUE(loaded && loaded->ok);
+    ASSERT_EQ(loaded->text, "1");
+    for (const char* value : {"first", "second"}) {
+        call_service(service, "set", json{{"rid", 1}, {"key", "k"}, {"value", value}});
+        call_service(service, "save", json{{"rid", 1}});
+    }
+    held.held[1]();
+    held.held[0]();
+    EXPECT_EQ(json::parse(read(folder / "settings.json")), (json{{"k", "second"}}));
+}
+
+} // namespace
+} // namespace lumacast
