@@ -21,6 +21,8 @@ struct ThreadWork {
 
 void* context_thread_main(void* data) {
     auto* work = static_cast<ThreadWork*>(data);
+    // The thread names itself, so the name is in place before any of its work runs.
+    pthread_setname_np(pthread_self(), context_thread_name);
     try {
         work->build(std::move(work->content), work->context);
     } catch (const std::bad_alloc&) {
@@ -53,7 +55,6 @@ ContextThreadResult build_on_context_thread(ContextBuilder build, EmbeddedConten
     if (error != 0)
         return {ContextOutcome::ThreadRefused, std::strerror(error)};
 
-    pthread_setname_np(thread, context_thread_name);
     pthread_join(thread, nullptr);
     if (work.failed)
         return {ContextOutcome::BuildFailed, {}};

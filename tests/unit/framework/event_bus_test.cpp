@@ -1,0 +1,140 @@
+#include "framework/event_bus.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumacast {
+namespace {
+
+using nlohmann::json;
+
+struct Delivery {
+    std::string window;
+    std::string event;
+    json payload;
+    bool operator==(const Delivery&) const = default;
+};
+
+class EventBusTest : public ::testing::Test {
+  protected:
+    EventBus bus{[this](std::string_view window, std::string_view event, const json& payload) {
+        deliveries.push_back({std::string(window), std::string(event), payload});
+    }};
+    std::vector<Delivery> deliveries;
+
+    // A page call to the bus as the router hands it on.
+    std::optional<Reply> call(const std::string& window, std::string_view operation, Payload args) {
+        std::optional<Reply> reply;
+        CommandCall command;
+        command.name = "event." + std::string(operation);
+        command.args = std::move(args);
+        command.source = CallSource{window, window, "lumacast://localhost/index.html", true};
+        command.responder = Responder([&](Reply r) { reply = std::move(r); });
+        bus.call(operation, command);
+        return reply;
+    }
+};
+
+TEST_F(EventBusTest, EmitReachesEveryListeningWindowOnceWithThePayloadUnchanged) {
+    const json payload = json::parse(R"({"path":"/m/a b.png","kind":"image","black":false,"transitionMs":400,
+                                        "nested":{"list":[1,2.5,null,"\u00e9"]},"requestId":7})");
+    call("output", "listen", json{{"event", "projection-update"}, {"handler", 1}});
+    // A second handler of the same window still makes one delivery: the page fans it out.
+    call("output", "listen", json{{"event", "projection-update"}, {"handler", 2}});
+    call("operator", "listen", json{{"event", "projection-update"}, {"handler", 1}});
+    call("operator", "listen", json{{"event", "playback-state"}, {"handler", 3}});
+
+    auto reply = call("operator", "emit", json{{"event", "projection-update"}, {"payload", payload}});
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->ok);
+    EXPECT_EQ(reply->text, "null");
+
+    std::vector<Delivery> expected{{"operator", "projection-update", payload},
+                                   {"output", "projection-update", payload}};
+    EXPECT_EQ(deliveries, expected);
+    EXPECT_EQ(deliveries[1].payload.dump(), payload.dump());
+}
+
+TEST_F(EventBusTest, AnEventWithoutListenersIsLostAndAMissingPayloadIsNull) {
+    call("operator", "emit", json{{"event", "playback-command"}, {"payload", {{"type", "play"}}}});
+    EXPECT_TRUE(deliveries.empty());
+
+    call("output", "listen", json{{"event", "ping"}, {"handler", 1}});
+    call("operator", "emit", json{{"event", "ping"}});
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_TRUE(deliveries[0].payload.is_null());
+}
+
+TEST_F(EventBusTest, EmitToReachesOnlyTheTargetWhenItListens) {
+    call("output", "listen", json{{"event", "e"}, {"handler", 1}});
+    call("operator", "listen", json{{"event", "e"}, {"handler", 1}});
+
+    call("operator", "emit_to", json{{"target", "output"}, {"event", "e"}, {"payload", 5}});
+    call("operator", "emit_to", json{{"target", "nobody"}, {"event", "e"}, {"payload", 6}});
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{{"output", "e", 5}}));
+}
+
+TEST_F(EventBusTest, UnlistenRemovesOneHandlerAndTheWindowGoesWithItsLast) {
+    call("output", "listen", json{{"event", "e"}, {"handler", 1}});
+    call("output", "listen", json{{"event", "e"}, {"handler", 2}});
+
+    call("output", "unlisten", json{{"event", "e"}, {"handler", 1}});
+    EXPECT_TRUE(bus.listens("output", "e"));
+    // Another window's unlisten does not touch this window's handlers.
+    call("operator", "unlisten", json{{"event", "e"}, {"handler", 2}});
+    EXPECT_TRUE(bus.listens("output", "e"));
+    call("output", "unlisten", json{{"event", "e"}, {"handler", 2}});
+    EXPECT_FALSE(bus.listens("output", "e"));
+
+    call("operator", "emit", json{{"event", "e"}, {"payload", 1}});
+    EXPECT_TRUE(deliveries.empty());
+}
+
+TEST_F(EventBusTest, AWindowThatGoesAwayDropsEveryListener) {
+    call("output", "listen", json{{"event", "a"}, {"handler", 1}});
+    call("output", "listen", json{{"event", "b"}, {"handler", 2}});
+    call("operator", "listen", json{{"event", "a"}, {"handler", 1}});
+
+    bus.drop_window("output");
+    call("operator", "emit", json{{"event", "a"}, {"payload", 1}});
+    call("operator", "emit", json{{"event", "b"}, {"payload", 2}});
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{{"operator", "a", 1}}));
+}
+
+TEST_F(EventBusTest, MalformedCallsFailWithTheKeyAndChangeNothing) {
+    struct Case {
+        const char* operation;
+        Payload args;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"listen", json{{"handler", 1}}, "event"},
+        {"listen", json{{"event", ""}, {"handler", 1}}, "event"},
+        {"listen", json{{"event", 5}, {"handler", 1}}, "event"},
+        {"listen", json{{"event", "e"}}, "handler"},
+        {"listen", json{{"event", "e"}, {"handler", "1"}}, "handler"},
+        {"unlisten", json{{"event", "e"}, {"handler", 1.5}}, "handler"},
+        {"emit", json::array({"e", 1}), "event"},
+        {"emit", BytesPayload{1, 2, 3}, "event"},
+        {"emit_to", json{{"event", "e"}}, "target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.key);
+        auto reply = call("operator", c.operation, c.args);
+        ASSERT_TRUE(reply);
+        EXPECT_FALSE(reply->ok);
+        EXPECT_NE(reply->text.find(std::string("`") + c.key + "`"), std::string::npos) << reply->text;
+    }
+    EXPECT_FALSE(bus.listens("operator", "e"));
+    EXPECT_TRUE(deliveries.empty());
+
+    auto unknown = call("operator", "once", json{{"event", "e"}});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->text, "command event.once not found");
+}
+
+} // namespace
+} // namespace lumacast
