@@ -552,6 +552,10 @@ class XServer:
         else:
             argv += ["--output", SECONDARY[0], "--off"]
         self.run(argv)
+        # The dummy driver reports a newly enabled output as disconnected until a client
+        # probes the outputs, and GDK leaves disconnected outputs out of its monitors; a plain
+        # query probes them.
+        self.run(["xrandr", "--query"])
         self.monitors = count
 
     # -- windows
