@@ -18,10 +18,25 @@ export interface FileInfo {
   mtime: number | null;
 }
 
+/** One batch of a line reader: the lines read, and whether the file has ended (the reader is then gone). */
+export interface LineBatch {
+  lines: string[];
+  done: boolean;
+}
+
 export const fs = {
   readDir: (host: Host, path: string) => host.invoke<DirEntry[]>('fs.read_dir', { path }),
   stat: (host: Host, path: string) => host.invoke<FileInfo>('fs.stat', { path }),
   exists: (host: Host, path: string) => host.invoke<boolean>('fs.exists', { path }),
+  /** The file's bytes. */
+  readFile: async (host: Host, path: string) => Uint8Array.from(await host.invoke<number[]>('fs.read_file', { path })),
+  readTextFile: (host: Host, path: string) => host.invoke<string>('fs.read_text_file', { path }),
+  /** Opens a text file for reading line by line; resolves with the reader's number. */
+  openLines: (host: Host, path: string) => host.invoke<number>('fs.open_lines', { path }),
+  nextLines: (host: Host, rid: number, count?: number) =>
+    host.invoke<LineBatch>('fs.next_lines', count === undefined ? { rid } : { rid, count }),
+  mkdir: (host: Host, path: string, options: { recursive?: boolean } = {}) =>
+    host.invoke<null>('fs.mkdir', { path, ...options }),
 };
 
 export type MessageKind = 'info' | 'warning' | 'error';
@@ -60,9 +75,16 @@ export class Store {
     readonly rid: number,
   ) {}
 
-  static async load(host: Host, path: string): Promise<Store> {
-    const rid = await host.invoke<number>('store.load', { path });
+  /** Opens the store of that name; a store not yet on disk starts from `defaults` (or empty). */
+  static async load(host: Host, path: string, defaults?: Record<string, unknown>): Promise<Store> {
+    const rid = await host.invoke<number>('store.load', defaults === undefined ? { path } : { path, defaults });
     return new Store(host, rid);
+  }
+
+  /** The store of that name when it is already loaded, else null. */
+  static async find(host: Host, path: string): Promise<Store | null> {
+    const rid = await host.invoke<number | null>('store.get_store', { path });
+    return rid === null ? null : new Store(host, rid);
   }
 
   async get<T>(key: string): Promise<T | undefined> {
@@ -81,8 +103,25 @@ export class Store {
   keys() {
     return this.host.invoke<string[]>('store.keys', { rid: this.rid });
   }
+  values<T = unknown>() {
+    return this.host.invoke<T[]>('store.values', { rid: this.rid });
+  }
+  entries<T = unknown>() {
+    return this.host.invoke<[string, T][]>('store.entries', { rid: this.rid });
+  }
+  length() {
+    return this.host.invoke<number>('store.length', { rid: this.rid });
+  }
   clear() {
     return this.host.invoke<null>('store.clear', { rid: this.rid });
+  }
+  /** Back to the defaults the store was loaded with. */
+  reset() {
+    return this.host.invoke<null>('store.reset', { rid: this.rid });
+  }
+  /** Reads the file again; fails, keeping what the store holds, when it cannot be parsed. */
+  reload() {
+    return this.host.invoke<null>('store.reload', { rid: this.rid });
   }
   save() {
     return this.host.invoke<null>('store.save', { rid: this.rid });
