@@ -1,4 +1,5 @@
 #include "config/app_context.hpp"
+#include "config/permission_set.hpp"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,12 @@ TEST(AppContext, SecuritySettingsAndServiceOptions) {
 
     ASSERT_EQ(context.service_options.size(), 1u);
     EXPECT_EQ(context.service_options.at("fs"), (nlohmann::json{{"requireLiteralLeadingDot", false}}));
+}
+
+TEST(AppContext, HoldsTheProgramsPermissionSet) {
+    AppContext context = built();
+    EXPECT_FALSE(context.permissions.allowed.empty());
+    EXPECT_EQ(context.permissions, make_permission_set());
 }
 
 TEST(AppContext, OwnsTheEmbeddedContent) {
