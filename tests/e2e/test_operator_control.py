@@ -1,0 +1,231 @@
+"""The operator console driving the output window on the real program, as a person would: keys
+and mouse clicks go in through xdotool, and what the output window shows is read back from
+the X server.
+
+WebDriver serves only as the operator's eyes: it tells where a control stands on the screen
+and what the page shows. Every action is a key press or a click.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import HarnessError, LumacastTestCase, WebDriver, wait_until
+
+SETTINGS_PATH = ("com.olvarn.lumacast", "settings.json")
+
+RED = (255, 0, 0)
+GREEN = (0, 255, 0)
+BLUE = (0, 0, 255)
+BLACK = (0, 0, 0)
+
+# DUMMY1, where the output window stands fullscreen at start-up.
+SECOND = (1920, 0, 1280, 1024)
+
+# Where a control stands in the operator page: the centre of the first element that matches
+# the selector and whose text (or tooltip) is the given one, in page pixels; null when none.
+LOCATE = """
+const [selector, text] = arguments;
+const found = [...document.querySelectorAll(selector)].find(
+  (e) => text === null || e.textContent.trim() === text || e.textContent.trim().endsWith(text) || e.title === text);
+if (!found) return null;
+const r = found.getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
+
+
+def close_to(colour, expected, tolerance=12):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def make_media(folder):
+    """Three solid pictures and a 20 s clip of a moving test pattern, in name order."""
+    def ffmpeg(*args):
+        subprocess.run(["ffmpeg", "-v", "error", "-y", *args], check=True, timeout=120)
+
+    for name, colour in (("a-red.png", "red"), ("b-green.png", "lime"), ("c-blue.png", "blue")):
+        ffmpeg("-f", "lavfi", "-i", f"color=c={colour}:s=320x180", "-frames:v", "1", os.path.join(folder, name))
+    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=20", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+           os.path.join(folder, "d-clip.mp4"))
+
+
+class TestOperatorControl(LumacastTestCase):
+    MONITORS = 2
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.media = tempfile.mkdtemp(prefix="lumacast-control-")
+        make_media(cls.media)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.media, ignore_errors=True)
+        super().tearDownClass()
+
+    # ---- the program -----------------------------------------------------------------------
+
+    def start(self, transition_ms=400, playlist=()):
+        """The program with a stored record pointing at the media folder; its operator window."""
+        self.driver = WebDriver(self.x).start()
+        self.addCleanup(self.driver.stop)
+        self.settings_path = os.path.join(self.driver.env["XDG_DATA_HOME"], *SETTINGS_PATH)
+        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
+        with open(self.settings_path, "w") as f:
+            json.dump({"settings": {"folders": [self.media], "outputDisplayName": None, "transitionMs": transition_ms,
+                                    "scaleMode": "fit", "playlist": list(playlist)}}, f, indent=2)
+        return self.open_session()
+
+    def open_session(self):
+        self.session = self.driver.new_session()
+        self.addCleanup(self.session.close)
+        self.session.switch_to_title("Lumacast")
+        self.operator = self.x.wait_window("Lumacast")
+        self.output = self.x.wait_window("Lumacast Output")
+        # The console has listed the folder once the last tile is drawn.
+        wait_until(lambda: self.locate("button", "d-clip.mp4"), 30, what="the folder's tiles")
+        wait_until(lambda: self.x.geometry(self.output).position == SECOND[:2], 30, what="the output on DUMMY1")
+        self.x.activate(self.operator)
+
+    def restart(self):
+        self.session.close()
+        self.x.wait_gone("Lumacast", timeout=20)
+        self.x.wait_gone("Lumacast Output", timeout=20)
+        self.open_session()
+
+    def settings(self):
+        with open(self.settings_path) as f:
+            return json.load(f)["settings"]
+
+    # ---- the operator's eyes and hands --------------------------------------------------------
+
+    def locate(self, selector, text=None):
+        return self.session.execute(LOCATE, selector, text)
+
+    def click(self, selector, text=None):
+        where = wait_until(lambda: self.locate(selector, text), 15, what=f"{selector} {text!r}")
+        g = self.x.geometry(self.operator)
+        self.x.click(g.x + where[0], g.y + where[1])
+
+    def press(self, *keys):
+        self.x.activate(self.operator)
+        self.x.run(["xdotool", "key", *keys])
+
+    def centre(self):
+        g = self.x.geometry(self.output)
+        return self.x.pixel(g.x + g.width // 2, g.y + g.height // 2)
+
+    def wait_centre(self, colour, what):
+        return wait_until(lambda: close_to(self.centre(), colour), 15, what=f"the output's centre {what}")
+
+    def output_frames(self, count=4, gap=0.4):
+        """A few grabs of the middle of the output window, `gap` seconds apart."""
+        g = self.x.geometry(self.output)
+        frames = []
+        for _ in range(count):
+            frames.append(self.x.grab(g.x + g.width // 4, g.y + g.height // 4, g.width // 2, g.height // 2).rgb)
+            time.sleep(gap)
+        return frames
+
+    # ---- the tests ----------------------------------------------------------------------------
+
+    def test_keys_project_step_and_black_out(self):
+        self.start()
+        self.assertTrue(close_to(self.centre(), BLACK), "the output shows something before any projection")
+        self.press("Right")
+        self.wait_centre(RED, "red after → from nothing")
+        self.press("Right")
+        self.wait_centre(GREEN, "green after the second →")
+        self.press("Left")
+        self.wait_centre(RED, "red after ←")
+        self.press("b")
+        self.wait_centre(BLACK, "black after B")
+        self.click("button", "c-blue.png")
+        self.press("Return")
+        self.wait_centre(BLUE, "blue after a click on its tile and Enter")
+        self.press("Escape")
+        self.wait_centre(BLACK, "black after Escape")
+
+    def test_space_pauses_a_projected_video(self):
+        self.start(transition_ms=0)
+        self.assertIsNone(self.locate("input[type=range]"), "the transport shows with nothing projected")
+        self.click("button", "d-clip.mp4")
+        self.press("Return")
+        wait_until(lambda: self.locate("input[type=range]"), 15, what="the video transport")
+        # The moving pattern changes the picture from one grab to the next while it plays.
+        wait_until(lambda: len(set(self.output_frames(2, 0.3))) == 2, 20, what="the video playing")
+        self.press("space")
+        time.sleep(1.0)
+        self.assertEqual(len(set(self.output_frames())), 1, "the picture still changes after Space")
+        self.press("space")
+        wait_until(lambda: len(set(self.output_frames(2, 0.3))) == 2, 20, what="the video playing again")
+        self.press("b")
+        wait_until(lambda: self.locate("input[type=range]") is None, 15, what="the transport to go")
+
+    def test_playlist_survives_a_restart(self):
+        self.start()
+        red, blue = os.path.join(self.media, "a-red.png"), os.path.join(self.media, "c-blue.png")
+        for name in ("c-blue.png", "a-red.png", "c-blue.png"):
+            self.click("button", name)
+            self.click("button", "Add to playlist")
+        wait_until(lambda: self.settings()["playlist"] == [blue, red], 15, what="the saved playlist")
+        self.restart()
+        self.assertEqual(self.settings()["playlist"], [blue, red])
+        self.click("button", "Playlist (2)")
+        wait_until(lambda: self.locate("button", "a-red.pngimage"), 15, what="the playlist rows")
+        # In the playlist view → walks the playlist: blue first, then red.
+        self.press("Right")
+        self.wait_centre(BLUE, "blue, the playlist's first entry")
+        self.press("Right")
+        self.wait_centre(RED, "red, the playlist's second entry")
+
+    def test_choosing_the_primary_display_makes_a_framed_window_on_it(self):
+        self.start()
+        self.click("button", "Settings")
+        self.click("select.w-full")
+        # The drop-down's menu opens on the current option; DUMMY0 is the next one down.
+        time.sleep(0.5)
+        self.x.run(["xdotool", "key", "Down", "Return"])
+        wait_until(lambda: self.settings()["outputDisplayName"] == "DUMMY0", 15, what="DUMMY0 saved")
+
+        def framed_on_primary():
+            g = self.x.geometry(self.output)
+            return g.size == (960, 540) and g.x < 1920 and self.x.has_frame(self.output)
+
+        wait_until(framed_on_primary, 15, what="a framed 960 × 540 output window on DUMMY0")
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", self.x.wm_state(self.output))
+        g = self.x.geometry(self.output)
+        self.assertTrue(0 <= g.x and g.x + g.width <= 1920 and 0 <= g.y and g.y + g.height <= 1080, g)
+
+    def test_clear_all_settings_answered_yes_leaves_the_defaults(self):
+        self.start(transition_ms=0, playlist=[os.path.join(self.media, "a-red.png")])
+        self.click("button", "Settings")
+        before = set(self.visible_windows())
+        self.click("button", "Clear all settings")
+        dialog = wait_until(lambda: next(iter(set(self.visible_windows()) - before), None), 15,
+                            what="the confirmation dialog")
+        self.x.activate(dialog)
+        self.x.run(["xdotool", "key", "alt+y"])
+        wait_until(lambda: self.settings()["playlist"] == [], 15, what="the cleared record")
+        with open(self.settings_path) as f:
+            record = json.load(f)
+        self.assertEqual(list(record), ["settings"])
+        settings = record["settings"]
+        self.assertEqual({k: v for k, v in settings.items() if k != "folders"},
+                         {"outputDisplayName": None, "transitionMs": 400, "scaleMode": "fit", "playlist": []})
+        self.assertTrue(settings["folders"])
+        self.assertNotIn(self.media, settings["folders"])
+        # The dialog closes once the clearing is done.
+        wait_until(lambda: self.locate("button", "Clear all settings") is None, 15, what="the dialog to close")
+
+    def visible_windows(self):
+        out = self.x.run(["xdotool", "search", "--onlyvisible", "--name", ""], check=False)
+        return [int(line) for line in out.split() if line.strip().isdigit()]
+
+
+if __name__ == "__main__":
+    unittest.main()
