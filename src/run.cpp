@@ -2,13 +2,17 @@
 
 #include "config/app_context.hpp"
 #include "framework/app_builder.hpp"
+#include "framework/services/fs_service.hpp"
+#include "framework/services/store_service.hpp"
 #include "src/context_thread.hpp"
 #include "src/embedded_pages.hpp"
 #include "src/on_setup.hpp"
 
-#if __has_include("src/invoke_handler.hpp")
 #include "src/invoke_handler.hpp"
-#define LUMACAST_HAS_COMMANDS 1
+
+#if __has_include("framework/gtk/dialog_service.hpp")
+#include "framework/gtk/dialog_service.hpp"
+#define LUMACAST_HAS_DIALOGS 1
 #endif
 
 #include <cstdio>
@@ -30,11 +34,14 @@ namespace {
 void run() {
     AppBuilder builder;
     // The host's services, in this order: dialogs, file system, settings store.
+#ifdef LUMACAST_HAS_DIALOGS
+    builder.add_service(gtk::make_dialog_service());
+#endif
+    builder.add_service(make_fs_service());
+    builder.add_service(make_store_service());
 
     builder.set_setup(on_setup);
-#ifdef LUMACAST_HAS_COMMANDS
     builder.set_command_handler(invoke_handler);
-#endif
 
     AppContext context;
     ContextThreadResult built = build_on_context_thread(build_context, embedded_pages(), context);

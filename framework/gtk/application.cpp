@@ -6,11 +6,11 @@
 #include "automation.hpp"
 #include "call_authority.hpp"
 #include "gobject_ptr.hpp"
+#include "gtk_platform.hpp"
 #include "main_loop_executor.hpp"
 #include "page_scheme.hpp"
 #include "web_data.hpp"
 #include "web_window.hpp"
-#include "window_platform.hpp"
 
 #include "framework/localfile/local_file_server.hpp"
 

@@ -1,8 +1,8 @@
 #include "web_window.hpp"
 
+#include "gtk_platform.hpp"
 #include "native_windows.hpp"
 #include "page_scheme.hpp"
-#include "window_platform.hpp"
 
 #include <cmath>
 #include <cstdio>
