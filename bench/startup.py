@@ -5,8 +5,9 @@ Usage: bench/startup.py [--runs N] [--binary PATH] [--monitors 1|2]
 
 Runs the program N times (default 10) on one virtual two-monitor X server with openbox, each
 time with a fresh HOME, and times from just before exec until both windows are mapped, the
-console's page has drawn (its client area shows more than 16 colours: text and controls, not
-a bare background) and the output window's client area is black. Windows are found with
+console's page has drawn its layout (harness.console_drawn: the header's brand and buttons
+are up, not a bare background or the loading notice) and the output window's client area is
+black. Windows are found with
 xdotool and pixels read with XGetImage, so the resolution is a few tens of milliseconds.
 Then, with the program settled for two seconds, it sums the PSS of the program and every
 process below it (the WebKit web and network processes) from /proc/PID/smaps_rollup.
@@ -21,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Program, XServer, descendants, program_path  # noqa: E402
+from harness import Program, XServer, console_drawn, descendants, program_path  # noqa: E402
 
 OPERATOR, OUTPUT = "Lumacast", "Lumacast Output"
 
@@ -63,7 +64,7 @@ def one_run(x: XServer, binary: str, timeout: float = 60) -> tuple[float, int]:
             output = output or mapped_window(x, OUTPUT)
             if operator and not operator_drawn:
                 image = x.grab(operator.x, operator.y, operator.width, operator.height)
-                operator_drawn = len(image.colours()) > 16
+                operator_drawn = console_drawn(image)
             if output and not output_black:
                 # The start-up placement may move the window: read where it is now.
                 output = mapped_window(x, OUTPUT) or output

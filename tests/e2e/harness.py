@@ -44,6 +44,9 @@ The pieces, each usable on its own:
 ``Image``
     ``width``, ``height``, ``pixel(x, y)``, ``crop(x, y, w, h)``, ``colours()`` (the set of
     distinct colours), ``is_uniform(colour=None)``, ``save(path)`` (PNG).
+``console_drawn(image)``
+    Whether an image of the operator window shows the console's layout (not a bare
+    background or its loading notice).
 ``artifact_path(name)``
     Where a test keeps a screenshot for people to look at: ``$LUMACAST_BUILD_DIR/e2e-artifacts/``.
 ``Program(xserver, binary=None)``
@@ -658,6 +661,17 @@ class XServer:
 
 # ---------------------------------------------------------------------------------------
 # The program
+
+
+def console_drawn(image: Image) -> bool:
+    """Whether an image of the operator window's client area shows the console's layout.
+
+    While its page loads the console shows a bare background, then a centred "Loading…";
+    once its layout is up, the header's brand and buttons fill the top-left corner. That
+    corner lies outside the centred output window when both share one monitor.
+    """
+    corner = image.crop(0, 0, min(300, image.width), min(120, image.height))
+    return len(corner.colours()) > 8 and len(image.colours()) > 64
 
 
 def artifact_path(name: str) -> str:

@@ -3,17 +3,11 @@
 import time
 import unittest
 
-from harness import LumacastTestCase, HostError, artifact_path, wait_until
+from harness import LumacastTestCase, HostError, artifact_path, console_drawn, wait_until
 
 OPERATOR = "Lumacast"
 OUTPUT = "Lumacast Output"
 BLACK = (0, 0, 0)
-
-
-def page_drawn(image) -> bool:
-    # A drawn console has text and controls; a window whose page has not drawn yet shows its
-    # background alone.
-    return len(image.colours()) > 16
 
 
 class StartupChecks:
@@ -30,7 +24,7 @@ class StartupChecks:
         self.assertEqual(self.x.geometry(operator).size, (1280, 800))
         self.assertTrue(self.x.has_frame(operator), self.x.frame_extents(operator))
         self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.wm_state(operator))
-        wait_until(lambda: page_drawn(self.x.window_image(operator)), 30, what="the console to draw")
+        wait_until(lambda: console_drawn(self.x.window_image(operator)), 30, what="the console to draw")
         self.x.screenshot(artifact_path(f"startup-{self.MONITORS}-monitors.png"))
         self.assertTrue(program.running(), program.stderr_text())
 
