@@ -98,8 +98,9 @@ class TestOperatorControl(LumacastTestCase):
         self.open_session()
 
     def settings(self):
+        """The stored record; empty while a clearing has emptied the file and not yet refilled it."""
         with open(self.settings_path) as f:
-            return json.load(f)["settings"]
+            return json.load(f).get("settings", {})
 
     # ---- the operator's eyes and hands --------------------------------------------------------
 
@@ -210,7 +211,7 @@ class TestOperatorControl(LumacastTestCase):
                             what="the confirmation dialog")
         self.x.activate(dialog)
         self.x.run(["xdotool", "key", "alt+y"])
-        wait_until(lambda: self.settings()["playlist"] == [], 15, what="the cleared record")
+        wait_until(lambda: self.settings().get("playlist") == [], 15, what="the cleared record")
         with open(self.settings_path) as f:
             record = json.load(f)
         self.assertEqual(list(record), ["settings"])
