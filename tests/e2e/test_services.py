@@ -1,0 +1,141 @@
+"""The host services from a page of the running program, through WebDriver: folder listing and
+file details under the file-access scope, a settings store saved and read back from disk, and
+the message dialog answered from the keyboard.
+"""
+
+import json
+import os
+import tempfile
+import threading
+import unittest
+
+from harness import HostError, LumacastTestCase, wait_until
+
+APP_FOLDER = "com.olvarn.lumacast"
+
+
+class PendingCall:
+    """A page call that waits on a dialog: runs in a thread while the test answers the dialog."""
+
+    def __init__(self, call):
+        self.outcome = None
+        self.thread = threading.Thread(target=self._run, args=(call,), daemon=True)
+        self.thread.start()
+
+    def _run(self, call):
+        try:
+            self.outcome = ("ok", call())
+        except Exception as error:  # the test reads it back
+            self.outcome = ("error", error)
+
+    def result(self, timeout=30):
+        self.thread.join(timeout)
+        if self.outcome is None:
+            raise AssertionError("the page call did not come back")
+        kind, value = self.outcome
+        if kind == "error":
+            raise value
+        return value
+
+
+class TestServices(LumacastTestCase):
+    MONITORS = 2
+
+    def setUp(self):
+        self.session = self.start_webdriver()
+        self.session.switch_to_title("Lumacast")
+        self.env = self.session.driver.env
+        self.data = os.path.join(self.env["XDG_DATA_HOME"], APP_FOLDER)
+
+    def make_tree(self):
+        root = tempfile.mkdtemp(prefix="lumacast-services-")
+        self.addCleanup(lambda: __import__("shutil").rmtree(root, ignore_errors=True))
+        os.makedirs(os.path.join(root, "sub"))
+        os.makedirs(os.path.join(root, ".dotfolder"))
+        for name, content in (("a.jpg", b"\xff\xd8\xff"), ("notes.txt", b"hello"), (".hidden", b"")):
+            with open(os.path.join(root, name), "wb") as f:
+                f.write(content)
+        return root
+
+    def test_list_a_folder_and_read_the_details_of_its_entries(self):
+        root = self.make_tree()
+        entries = self.session.invoke("fs.read_dir", {"path": root})
+        by_name = {entry["name"]: entry for entry in entries}
+        self.assertEqual(set(by_name), {"sub", ".dotfolder", "a.jpg", "notes.txt", ".hidden"})
+        self.assertEqual(by_name["sub"], {"name": "sub", "isDirectory": True, "isFile": False, "isSymlink": False})
+
+        for name in by_name:
+            path = os.path.join(root, name)
+            details = self.session.invoke("fs.stat", {"path": path})
+            self.assertEqual(details["isDirectory"], os.path.isdir(path), name)
+            self.assertEqual(details["isFile"], os.path.isfile(path), name)
+            self.assertEqual(details["mtime"], int(os.stat(path).st_mtime_ns // 1_000_000), name)
+            if details["isFile"]:
+                self.assertEqual(details["size"], os.path.getsize(path), name)
+
+        # The web view's own data folder may be named, but nothing inside it.
+        web = os.path.join(self.env["XDG_DATA_HOME"], APP_FOLDER, "EBWebView")
+        wait_until(lambda: os.path.isdir(web), 20, what="the web view's data folder")
+        self.assertIsInstance(self.session.invoke("fs.read_dir", {"path": web}), list)
+        inside = os.path.join(web, "anything")
+        with self.assertRaises(HostError) as refused:
+            self.session.invoke("fs.stat", {"path": inside})
+        self.assertEqual(str(refused.exception), "forbidden path: " + inside)
+
+        # Operations outside the permission set never reach a service.
+        with self.assertRaises(HostError) as refused:
+            self.session.invoke("fs.write_file", {"path": os.path.join(root, "new"), "data": [1]})
+        self.assertIn("fs.write_file", str(refused.exception))
+        self.assertFalse(os.path.exists(os.path.join(root, "new")))
+
+    def test_save_and_reload_a_store(self):
+        rid = self.session.invoke("store.load", {"path": "e2e-store.json"})
+        self.session.invoke("store.set", {"rid": rid, "key": "settings", "value": {"transitionMs": 250}})
+        self.session.invoke("store.save", {"rid": rid})
+        path = os.path.join(self.data, "e2e-store.json")
+        with open(path) as f:
+            self.assertEqual(f.read(), '{\n  "settings": {\n    "transitionMs": 250\n  }\n}')
+
+        with open(path, "w") as f:
+            json.dump({"settings": {"transitionMs": 900}}, f)
+        self.session.invoke("store.reload", {"rid": rid})
+        self.assertEqual(self.session.invoke("store.get", {"rid": rid, "key": "settings"}),
+                         [{"transitionMs": 900}, True])
+        self.assertEqual(self.session.invoke("store.load", {"path": "e2e-store.json"}), rid)
+
+    def dialog_window(self, title, known=()):
+        def find():
+            found = [w for w in self.x.find_windows(title) if w not in known]
+            return found[0] if found else None
+        return wait_until(find, 20, interval=0.2, what=f"a dialog titled {title!r}")
+
+    def answer(self, dialog, key):
+        # The dialog takes keys once it has the focus; real key presses, as a person's.
+        self.x.activate(dialog)
+        self.x.run(["xdotool", "key", "--clearmodifiers", key])
+
+    def test_confirm_through_the_message_dialog(self):
+        question = PendingCall(lambda: self.session.invoke(
+            "dialog.message", {"message": "Clear all settings?", "title": "E2E question", "buttons": "YesNo"}))
+        dialog = self.dialog_window("E2E question")
+        self.answer(dialog, "alt+y")
+        self.assertIs(question.result(), True)
+
+        # Closing the dialog answers no.
+        question = PendingCall(lambda: self.session.invoke(
+            "dialog.message", {"message": "Again?", "title": "E2E question", "buttons": "YesNo"}))
+        dialog = self.dialog_window("E2E question")
+        self.answer(dialog, "Escape")
+        self.assertIs(question.result(), False)
+
+        # The page's own confirm() shows the same dialog and answers with a promise.
+        operators = self.x.find_windows("Lumacast")
+        confirmed = PendingCall(lambda: self.session.execute_async(
+            "const done = arguments[0]; window.confirm('Proceed?').then(done, e => done('error: ' + e));"))
+        dialog = self.dialog_window("Lumacast", known=operators)
+        self.answer(dialog, "alt+o")
+        self.assertIs(confirmed.result(), True)
+
+
+if __name__ == "__main__":
+    unittest.main()
