@@ -1,5 +1,6 @@
 #include "framework/localfile/local_file_request.hpp"
 
+#include "http_client.hpp"
 #include "temp_tree.hpp"
 
 #include <gtest/gtest.h>
@@ -28,21 +29,6 @@ class RecordingFiles final : public FileSource {
     mutable std::vector<std::string> opened;
     std::string refused;
 };
-
-std::string encode(std::string_view path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(char(c)) != std::string_view::npos) {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
 
 struct RequestCase {
     const char* name = "";
@@ -74,7 +60,8 @@ class LocalFileRequestTest : public ::testing::Test {
     }
 
     std::string url_path(std::string_view below_root) const {
-        return "/" + std::string(token) + "/" + encode((tree.root() / below_root).string());
+        return "/" + std::string(token) + "/" +
+               testing::encode_component((tree.root() / below_root).string());
     }
 
     void check(const RequestCase& test) {
@@ -111,7 +98,8 @@ class LocalFileRequestTest : public ::testing::Test {
 };
 
 TEST_F(LocalFileRequestTest, AnswersTheRequestsOfTheTable) {
-    const std::string wrong_token = "/" + std::string(token.substr(1)) + "0/" + encode("/etc/hostname");
+    const std::string wrong_token =
+        "/" + std::string(token.substr(1)) + "0/" + testing::encode_component("/etc/hostname");
     const RequestCase cases[] = {
         {.name = "whole file", .path = "clip.mp4", .body = "0123456789", .content_type = "video/mp4"},
         {.name = "spaces, # and %",
@@ -210,10 +198,13 @@ TEST_F(LocalFileRequestTest, AnswersTheRequestsOfTheTable) {
          .opens = false},
         {.name = "wrong token", .path = wrong_token, .status = 403, .opens = false},
         {.name = "token cut short",
-         .path = "/" + std::string(token.substr(0, 31)) + "/" + encode("/etc/hostname"),
+         .path = "/" + std::string(token.substr(0, 31)) + "/" + testing::encode_component("/etc/hostname"),
          .status = 403,
          .opens = false},
-        {.name = "no token", .path = "/" + encode("/etc/hostname"), .status = 403, .opens = false},
+        {.name = "no token",
+         .path = "/" + testing::encode_component("/etc/hostname"),
+         .status = 403,
+         .opens = false},
         {.name = "wrong Host", .host = "localhost:4711", .path = "clip.mp4", .status = 403, .opens = false},
         {.name = "Host with another port",
          .host = "127.0.0.1:4712",

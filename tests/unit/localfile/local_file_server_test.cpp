@@ -19,21 +19,6 @@ using testing::HttpConnection;
 using testing::ServerAddress;
 using testing::TempTree;
 
-std::string encode(std::string_view path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(char(c)) != std::string_view::npos) {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
-
 std::uint64_t resident_kib() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -70,7 +55,7 @@ class LocalFileServerTest : public ::testing::Test {
 
     std::string request(const std::string& method, const std::string& file,
                         const std::string& extra = "") const {
-        return method + " /" + address.token + "/" + encode(file) +
+        return method + " /" + address.token + "/" + testing::encode_component(file) +
                " HTTP/1.1\r\nHost: " + address.authority() + "\r\n" + extra + "\r\n";
     }
 
@@ -114,11 +99,13 @@ TEST_F(LocalFileServerTest, ServesFilesAndRefusesStrangers) {
         {request("GET", tree.root().string()), 404},
         {request("GET", tree.root().string() + "/../" + file), 403},
         {request("POST", file, "Content-Length: 0\r\n"), 405},
-        {"GET /" + std::string(32, '0') + "/" + encode(file) + " HTTP/1.1\r\nHost: " + address.authority() +
-             "\r\n\r\n",
+        {"GET /" + std::string(32, '0') + "/" + testing::encode_component(file) +
+             " HTTP/1.1\r\nHost: " + address.authority() + "\r\n\r\n",
          403},
-        {"GET /" + address.token + "/" + encode(file) + " HTTP/1.1\r\nHost: localhost\r\n\r\n", 403},
-        {"GET /" + address.token + "/" + encode(file) +
+        {"GET /" + address.token + "/" + testing::encode_component(file) +
+             " HTTP/1.1\r\nHost: localhost\r\n\r\n",
+         403},
+        {"GET /" + address.token + "/" + testing::encode_component(file) +
              " HTTP/1.1\r\nHost: evil.example:" + std::to_string(address.port) + "\r\n\r\n",
          403},
     };
