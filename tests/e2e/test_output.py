@@ -56,9 +56,12 @@ def make_media(folder):
                os.path.join(folder, f"{name}.png"))
     pattern = ["-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=10",
                "-f", "lavfi", "-i", "sine=frequency=440:duration=10"]
-    ffmpeg(*pattern, "-c:v", "libvpx", "-b:v", "1M", "-c:a", "libvorbis", os.path.join(folder, "clip.webm"))
-    ffmpeg(*pattern, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", os.path.join(folder, "clip.mp4"))
-    ffmpeg(*pattern, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-an", os.path.join(folder, "clip.mov"))
+    # libvpx with threads crawls on a busy machine; one thread encodes this clip in a second or two.
+    vp8 = ["-c:v", "libvpx", "-b:v", "1M", "-deadline", "realtime", "-cpu-used", "8", "-threads", "1"]
+    h264 = ["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"]
+    ffmpeg(*pattern, *vp8, "-c:a", "libvorbis", os.path.join(folder, "clip.webm"))
+    ffmpeg(*pattern, *h264, "-c:a", "aac", os.path.join(folder, "clip.mp4"))
+    ffmpeg(*pattern, *h264, "-an", os.path.join(folder, "clip.mov"))
 
 
 class TestOutputWindow(LumacastTestCase):
@@ -120,6 +123,16 @@ class TestOutputWindow(LumacastTestCase):
         except Exception:
             self.fail(f"the output's centre is {self.centre()}, not {colour}")
 
+    def output_dom(self):
+        """The output page's layers, for failure messages."""
+        self.session.switch_to_title("Lumacast Output")
+        try:
+            return self.session.execute(
+                "return [...document.querySelectorAll('#root img, #root video')].map((m) =>"
+                " [m.src, m.complete ?? m.readyState, m.naturalWidth ?? m.error?.code, m.parentElement.style.opacity])")
+        finally:
+            self.session.switch_to_title("Lumacast")
+
     def reports(self):
         return self.session.execute("return window.__outputReports")
 
@@ -130,11 +143,17 @@ class TestOutputWindow(LumacastTestCase):
         self.assertEqual(self.reports(), [])
 
     def test_images_cross_fade_and_black_returns(self):
+        # Blue is shown once first, so that its picture is at hand when the measured fade starts.
+        self.project("blue.png", "image", transition_ms=400)
+        self.wait_centre(BLUE, timeout=15)
         self.project("red.png", "image", transition_ms=400)
-        time.sleep(0.8)
-        self.assertTrue(close_to(self.centre(), RED), self.centre())
+        self.wait_centre(RED, timeout=15)
+        time.sleep(0.5)
+        self.assertTrue(self.picture().is_uniform(self.centre()), "the red picture is not whole")
 
+        # The fade's start is the first frame that differs from red; halfway is 1 s later.
         self.project("blue.png", "image", transition_ms=2000)
+        wait_until(lambda: not close_to(self.centre(), RED), 10, interval=0.01, what="the fade to blue")
         started = time.monotonic()
         time.sleep(1.0)
         halfway = self.centre()
@@ -161,7 +180,9 @@ class TestOutputWindow(LumacastTestCase):
             with self.subTest(clip=clip):
                 self.session.execute("window.__outputReports = []")
                 self.project(clip, "video", transition_ms=200)
-                time.sleep(1.5)
+                # A busy machine may take seconds to open the file; the reports say when it plays.
+                wait_until(lambda: any(r["state"]["playing"] and r["state"]["currentTime"] > 0.3
+                                       for r in self.reports()), 30, what=f"{clip} playing")
                 first = self.picture()
                 time.sleep(1.0)
                 second = self.picture()
