@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up benchmark: exec -> both pages drawn, and the memory of the running program.
 
-Usage: bench/startup.py [--runs N] [--binary PATH] [--monitors 1|2]
+Usage: bench/startup.py [--runs N] [--binary PATH] [--monitors 1|2] [--reference [PATH]]
 
 Runs the program N times (default 10) on one virtual two-monitor X server with openbox, each
 time with a fresh HOME, and times from just before exec until both windows are mapped, the
@@ -12,6 +12,10 @@ xdotool and pixels read with XGetImage, so the resolution is a few tens of milli
 Then, with the program settled for two seconds, it sums the PSS of the program and every
 process below it (the WebKit web and network processes) from /proc/PID/smaps_rollup.
 Prints the median and the worst of both.
+
+With --reference it also runs the bare two-window web-view program of bench/bare_webview.cpp
+(built as $LUMACAST_BUILD_DIR/bench/lumacast-bare-webview), alternating with the program, and
+prints the ratios of the two medians: both figures then come from one machine state.
 """
 
 import argparse
@@ -88,22 +92,35 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--binary", default=None)
     parser.add_argument("--monitors", type=int, choices=(1, 2), default=2)
+    parser.add_argument("--reference", nargs="?", const="", default=None, metavar="PATH",
+                        help="also measure the bare web-view program (default: the built one)")
     options = parser.parse_args()
-    binary = options.binary or program_path()
+    programs = {"lumacast": options.binary or program_path()}
+    if options.reference is not None:
+        programs["bare web view"] = options.reference or program_path("bench/lumacast-bare-webview")
 
-    times, memory = [], []
+    times = {name: [] for name in programs}
+    memory = {name: [] for name in programs}
     with XServer(options.monitors) as x:
-        one_run(x, binary)  # a warm-up run fills the page cache; it is not counted
+        for binary in programs.values():
+            one_run(x, binary)  # a warm-up run fills the page cache; it is not counted
         for i in range(options.runs):
-            elapsed, pss = one_run(x, binary)
-            times.append(elapsed)
-            memory.append(pss / 1024)
-            print(f"run {i + 1:2}: {elapsed:7.0f} ms  {pss / 1024:6.0f} MiB PSS", flush=True)
+            for name, binary in programs.items():
+                elapsed, pss = one_run(x, binary)
+                times[name].append(elapsed)
+                memory[name].append(pss / 1024)
+                print(f"run {i + 1:2} {name:>13}: {elapsed:7.0f} ms  {pss / 1024:6.0f} MiB PSS", flush=True)
 
-    print(f"exec -> both pages drawn: median {statistics.median(times):.0f} ms, worst {max(times):.0f} ms "
-          f"(n = {len(times)}, {options.monitors} monitor(s))")
-    print(f"PSS of the program and its WebKit processes: median {statistics.median(memory):.0f} MiB, "
-          f"worst {max(memory):.0f} MiB")
+    for name in programs:
+        print(f"{name}: exec -> both pages drawn: median {statistics.median(times[name]):.0f} ms, "
+              f"worst {max(times[name]):.0f} ms (n = {options.runs}, {options.monitors} monitor(s)); "
+              f"PSS with its WebKit processes: median {statistics.median(memory[name]):.0f} MiB, "
+              f"worst {max(memory[name]):.0f} MiB")
+    if len(programs) == 2:
+        ours, floor = programs
+        print(f"ratio to the bare web view: start-up "
+              f"{statistics.median(times[ours]) / statistics.median(times[floor]):.2f}, PSS "
+              f"{statistics.median(memory[ours]) / statistics.median(memory[floor]):.2f}")
     return 0
 
 
