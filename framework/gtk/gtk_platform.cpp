@@ -269,8 +269,13 @@ class GtkWindowOps : public WindowOps {
     Status show() override {
         if (!m_window)
             return closed();
+        // A window already on screen (a minimised one included) stays as it is; only a
+        // window that GTK maps here is waited for.
+        bool was_mapped = gtk_widget_get_mapped(GTK_WIDGET(m_window));
         gtk_widget_show(GTK_WIDGET(m_window));
-        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+        if (was_mapped)
+            return success();
+        GdkWindow* window = mapped_window();
         if (!window)
             return Error{"The window could not be shown"};
         XWindowState state(window);

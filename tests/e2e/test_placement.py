@@ -1,0 +1,140 @@
+"""Placement of the output window: at start-up, and through the host commands from a page."""
+
+import json
+import os
+import unittest
+
+from harness import HostError, LumacastTestCase, WebDriver, wait_until
+
+OPERATOR = "Lumacast"
+OUTPUT = "Lumacast Output"
+
+DUMMY0 = {"name": "DUMMY0", "isPrimary": True, "x": 0, "y": 0, "width": 1920, "height": 1080}
+DUMMY1 = {"name": "DUMMY1", "isPrimary": False, "x": 1920, "y": 0, "width": 1280, "height": 1024}
+
+
+class PlacementCase(LumacastTestCase):
+    def start_console(self):
+        """A WebDriver session on the console whose saved output display is absent.
+
+        The console places the output window itself once it has loaded its settings. With a
+        saved name that no display reports, that placement fails and leaves the window where
+        the start-up hook put it, so it cannot land in the middle of a test's own calls.
+        """
+        driver = WebDriver(self.x)
+        settings_path = os.path.join(driver.env["XDG_DATA_HOME"], "com.olvarn.lumacast", "settings.json")
+        os.makedirs(os.path.dirname(settings_path))
+        with open(settings_path, "w") as f:
+            json.dump({"settings": {"folders": [driver.home], "outputDisplayName": "e2e-absent-display",
+                                    "transitionMs": 400, "scaleMode": "fit", "playlist": []}}, f)
+        driver.start()
+        self.addCleanup(driver.stop)
+        session = driver.new_session()
+        self.addCleanup(session.close)
+        session.switch_to_title(OPERATOR)
+        return session
+
+    def frame_origin(self, window):
+        geometry = self.x.geometry(window)
+        left, _, top, _ = self.x.frame_extents(window) or (0, 0, 0, 0)
+        return geometry.x - left, geometry.y - top
+
+    def wait_fullscreen_on_second_monitor(self, output):
+        def placed():
+            geometry = self.x.geometry(output)
+            return (geometry.position, geometry.size) == ((1920, 0), (1280, 1024)) and (
+                "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(output))
+        wait_until(placed, 20, what="the output window fullscreen on DUMMY1")
+
+    def assert_windowed_at(self, output, frame_origin):
+        # Geometry settles in steps (frame, move, resize), so wait for the end state and then
+        # check every part of it.
+        wait_until(lambda: self.x.geometry(output).size == (960, 540) and self.frame_origin(output) == frame_origin,
+                   20, what=f"a 960 x 540 output window framed at {frame_origin}")
+        self.assertTrue(self.x.has_frame(output), self.x.frame_extents(output))
+        self.assertEqual(self.frame_origin(output), frame_origin)
+        self.assertEqual(self.x.geometry(output).size, (960, 540))
+        state = self.x.wm_state(output)
+        self.assertNotIn("_NET_WM_STATE_FULLSCREEN", state)
+        self.assertNotIn("_NET_WM_STATE_ABOVE", state)
+        self.assertTrue(self.x.geometry(output).mapped)
+
+
+class TestPlacementTwoMonitors(PlacementCase):
+    MONITORS = 2
+
+    def test_start_up_puts_the_output_window_fullscreen_and_above_on_the_second_monitor(self):
+        program = self.start_program()
+        output = self.x.wait_window(OUTPUT)
+        self.wait_fullscreen_on_second_monitor(output)
+        geometry = self.x.geometry(output)
+        self.assertEqual((geometry.x, geometry.y, geometry.width, geometry.height), (1920, 0, 1280, 1024))
+        state = self.x.wm_state(output)
+        self.assertIn("_NET_WM_STATE_FULLSCREEN", state)
+        self.assertIn("_NET_WM_STATE_ABOVE", state)
+        self.assertFalse(self.x.has_frame(output), self.x.frame_extents(output))
+        self.assertTrue(program.running(), program.stderr_text())
+
+    def test_pages_list_and_place_by_name(self):
+        session = self.start_console()
+        output = self.x.wait_window(OUTPUT)
+        self.wait_fullscreen_on_second_monitor(output)
+
+        self.assertEqual(session.invoke("list_displays"), [DUMMY0, DUMMY1])
+
+        # The primary display by name: a framed window centred there.
+        placed = session.invoke("place_output_window", {"displayName": "DUMMY0"})
+        self.assertEqual(placed, {"displayName": "DUMMY0", "isFullscreen": False, "singleDisplayFallback": False,
+                                  "x": 0, "y": 0, "width": 1920, "height": 1080})
+        self.assert_windowed_at(output, (480, 270))
+
+        # A name no display reports fails and leaves the window where it was.
+        before = (self.x.geometry(output), self.x.wm_state(output))
+        for name in ("DUMMY2", "dummy1", "DUMMY1 ", "", "Unknown"):
+            with self.subTest(name=name):
+                with self.assertRaises(HostError) as failure:
+                    session.invoke("place_output_window", {"displayName": name})
+                self.assertIn("Target monitor not found", str(failure.exception))
+        self.assertEqual((self.x.geometry(output), self.x.wm_state(output)), before)
+
+        # Back to the other display by name, out of the framed window.
+        placed = session.invoke("place_output_window", {"displayName": "DUMMY1"})
+        self.assertEqual(placed, {"displayName": "DUMMY1", "isFullscreen": True, "singleDisplayFallback": False,
+                                  "x": 1920, "y": 0, "width": 1280, "height": 1024})
+        self.wait_fullscreen_on_second_monitor(output)
+        self.assertIn("_NET_WM_STATE_ABOVE", self.x.wm_state(output))
+
+    def test_malformed_placement_request_fails_before_touching_the_window(self):
+        session = self.start_console()
+        output = self.x.wait_window(OUTPUT)
+        self.wait_fullscreen_on_second_monitor(output)
+        before = (self.x.geometry(output), self.x.wm_state(output))
+        with self.assertRaises(HostError) as failure:
+            session.invoke("place_output_window", {"displayName": 1})
+        self.assertIn("invalid args `displayName` for command `place_output_window`", str(failure.exception))
+        self.assertEqual((self.x.geometry(output), self.x.wm_state(output)), before)
+        self.assertEqual(session.invoke("path_exists", {"path": "/"}), True)
+        self.assertEqual(session.invoke("path_exists", {"path": "/no/such/path"}), False)
+
+
+class TestPlacementOneMonitor(PlacementCase):
+    MONITORS = 1
+
+    def test_start_up_makes_a_framed_window_centred_on_the_only_monitor(self):
+        program = self.start_program()
+        output = self.x.wait_window(OUTPUT)
+        self.assert_windowed_at(output, (480, 270))
+        self.assertTrue(program.running(), program.stderr_text())
+
+    def test_automatic_placement_from_a_page_reports_the_single_display_fallback(self):
+        session = self.start_console()
+        output = self.x.wait_window(OUTPUT)
+        placed = session.invoke("place_output_window", {})
+        self.assertEqual(placed, {"displayName": "DUMMY0", "isFullscreen": False, "singleDisplayFallback": True,
+                                  "x": 0, "y": 0, "width": 1920, "height": 1080})
+        self.assert_windowed_at(output, (480, 270))
+        self.assertEqual(session.invoke("list_displays"), [DUMMY0])
+
+
+if __name__ == "__main__":
+    unittest.main()
