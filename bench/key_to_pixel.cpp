@@ -88,8 +88,15 @@ int main(int argc, char** argv)
         latencies.push_back(ms);
         std::printf("%.1f\n", ms);
         std::fflush(stdout);
-        // Let the fade finish before the next press, so each press starts from a still picture.
+        // Let the fade finish before the next press, so each press starts from a still picture:
+        // the pixel must hold one value for 100 ms after the settling time.
         std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+        for (unsigned long last = read_pixel(display, root, x, y);;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const unsigned long now = read_pixel(display, root, x, y);
+            if (now == last) break;
+            last = now;
+        }
     }
     XCloseDisplay(display);
 

@@ -2,7 +2,7 @@
 """Key press to pixel: from a key press in the operator window to the first changed pixel at
 the centre of the output window, with the stored transition time 0 and 400 ms.
 
-    python3 bench/key_to_pixel.py [--presses N]   (needs build/lumacast and build/lumacast-key-to-pixel)
+    python3 bench/key_to_pixel.py [--presses N]   (needs build/lumacast and build/bench/lumacast-key-to-pixel)
 
 The program runs under the end-to-end harness: Xorg's dummy driver with two monitors and
 openbox, the output fullscreen on DUMMY1. Its stored record points at a folder of two solid
@@ -51,7 +51,7 @@ def run(x, media, transition_ms, presses):
                    30, what="the folder's tiles")
         x.activate(operator)
         settle_ms = transition_ms + 300
-        answer = subprocess.run([program_path("lumacast-key-to-pixel"), str(centre[0]), str(centre[1]), str(presses),
+        answer = subprocess.run([program_path("bench/lumacast-key-to-pixel"), str(centre[0]), str(centre[1]), str(presses),
                                  str(settle_ms), "Right"], env=x.env(), capture_output=True, text=True, timeout=600)
         if answer.returncode != 0:
             raise SystemExit(answer.stderr)
