@@ -23,8 +23,8 @@ GdkRGBA to_gdk(const Rgba& colour) {
     return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
 }
 
-// A call as the page sent it: {cmd, args}. Arguments that arrive as a typed array or an
-// array buffer are raw bytes; anything else is read as JSON.
+// A call as the page sent it: {cmd, args}. The arguments are read as JSON: the engine hands
+// the host a typed array as a plain object of its elements, so no raw bytes arrive here.
 Result<CommandCall> read_call(JSCValue* message) {
     if (!jsc_value_is_object(message))
         return Error{"a page call must be an object {cmd, args}"};
@@ -36,13 +36,7 @@ Result<CommandCall> read_call(JSCValue* message) {
     CommandCall call;
     call.name = name;
     g_autoptr(JSCValue) args = jsc_value_object_get_property(message, "args");
-    if (jsc_value_is_typed_array(args) || jsc_value_is_array_buffer(args)) {
-        gsize length = 0;
-        auto* data = static_cast<const std::uint8_t*>(jsc_value_is_typed_array(args)
-                                                          ? jsc_value_typed_array_get_data(args, &length)
-                                                          : jsc_value_array_buffer_get_data(args, &length));
-        call.args = BytesPayload(data, data + length);
-    } else if (!jsc_value_is_undefined(args)) {
+    if (!jsc_value_is_undefined(args)) {
         g_autofree char* json = jsc_value_to_json(args, 0);
         // A value that JSON cannot hold (a function, a cycle) arrives as no text at all.
         if (!json)

@@ -1,0 +1,119 @@
+"""The web-view layer: the page scheme's answers, navigation limits, the page bridge's edges,
+and start-up failures that end the program with code 101."""
+
+import os
+import subprocess
+import tempfile
+import time
+import unittest
+
+from harness import LumacastTestCase, HostError, program_path, wait_until
+
+OPERATOR = "Lumacast"
+OUTPUT = "Lumacast Output"
+
+# Fetches a page-scheme path from the current page and reports status, type and headers.
+FETCH = (
+    "const [path, done] = arguments;"
+    "fetch(path).then(async r => done({status: r.status, type: r.headers.get('content-type'),"
+    "  csp: r.headers.get('content-security-policy'), length: (await r.arrayBuffer()).byteLength}),"
+    "  e => done({error: String(e)}));"
+)
+
+
+class TestPageScheme(LumacastTestCase):
+    MONITORS = 2
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_webdriver()
+        self.session.switch_to_title(OPERATOR)
+
+    def fetch(self, path):
+        return self.session.execute_async(FETCH, path)
+
+    def test_every_page_file_is_served_with_its_type_and_no_policy(self):
+        assets = self.session.execute(
+            "return [...document.querySelectorAll('script[src], link[href]')]"
+            ".map(e => new URL(e.src || e.href).pathname);")
+        self.assertTrue(any(a.endswith(".js") for a in assets), assets)
+        self.assertTrue(any(a.endswith(".css") for a in assets), assets)
+        expected = {".js": "text/javascript", ".css": "text/css", ".html": "text/html", ".svg": "image/svg+xml"}
+        for path in assets + ["/index.html", "/output.html", "/icons.svg", "/favicon.svg"]:
+            with self.subTest(path=path):
+                answer = self.fetch(path)
+                self.assertEqual(answer["status"], 200, answer)
+                self.assertEqual(answer["type"], expected[os.path.splitext(path)[1]])
+                self.assertIsNone(answer["csp"])
+                self.assertGreater(answer["length"], 0)
+
+    def test_a_path_the_table_lacks_is_404(self):
+        for path in ["/no-such-file.js", "/INDEX.html", "/assets/"]:
+            with self.subTest(path=path):
+                self.assertEqual(self.fetch(path)["status"], 404)
+
+    def test_the_page_learns_the_local_file_prefix_at_document_start(self):
+        prefix = self.session.execute("return window.__LUMACAST__.localFilePrefix;")
+        self.assertRegex(prefix, r"^http://127\.0\.0\.1:\d+/[^/]+/$")
+
+    def test_navigation_away_and_new_windows_are_refused(self):
+        handles = sorted(self.session.handles())
+        self.session.execute("location.href = 'https://example.com/';")
+        self.session.execute("window.__opened = window.open('lumacast://localhost/output.html');")
+        time.sleep(2)
+        self.assertEqual(self.session.execute("return location.href;"), "lumacast://localhost/index.html")
+        self.assertEqual(sorted(self.session.handles()), handles)
+        self.assertEqual(len(self.x.find_windows(OUTPUT)), 1)
+
+
+class TestPageBridgeEdges(LumacastTestCase):
+    MONITORS = 2
+
+    def setUp(self):
+        super().setUp()
+        self.session = self.start_webdriver()
+        self.session.switch_to_title(OPERATOR)
+
+    def post(self, expression):
+        """Posts a raw message to the bridge and reports how its promise settled."""
+        return self.session.execute_async(
+            "const done = arguments[0];"
+            f"window.webkit.messageHandlers.lumacast.postMessage({expression})"
+            "  .then(value => done({ok: true, value}), error => done({ok: false, error: String(error)}));")
+
+    def test_malformed_messages_are_refused_with_a_reason(self):
+        for expression in ["'path_exists'", "{args: {}}", "{cmd: 5}", "null"]:
+            with self.subTest(message=expression):
+                answer = self.post(expression)
+                self.assertFalse(answer["ok"], answer)
+                self.assertTrue(answer["error"], answer)
+
+    def test_a_call_without_arguments_reaches_the_command_with_an_empty_object(self):
+        answer = self.post("{cmd: 'list_displays'}")
+        self.assertTrue(answer["ok"], answer)
+        self.assertIsInstance(answer["value"], list)
+
+    def test_a_window_that_closes_drops_its_listeners(self):
+        self.session.switch_to_title(OUTPUT)
+        self.session.invoke("event.listen", {"event": "e2e-gone", "handler": 1})
+        self.x.close_window(self.x.wait_window(OUTPUT))
+        self.x.wait_gone(OUTPUT)
+        self.session.switch_to_title(OPERATOR)
+        # Emitting to a window that went away is no error; the event is lost.
+        self.assertIsNone(self.session.invoke("event.emit", {"event": "e2e-gone", "payload": 1}))
+
+
+class TestStartupFailure(unittest.TestCase):
+    """Failures before any window exists end the process with code 101 and say why."""
+
+    def test_no_display_ends_with_101(self):
+        with tempfile.TemporaryDirectory() as home:
+            env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                   "XDG_DATA_HOME": os.path.join(home, "data")}
+            done = subprocess.run([program_path()], env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 101, done.stderr)
+        self.assertIn("error while running the application", done.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
