@@ -2,6 +2,7 @@
 #include "framework/app_builder.hpp"
 #include "framework/event_bus.hpp"
 #include "framework/router.hpp"
+#include "framework/services/unsupported_service.hpp"
 
 #include "automation.hpp"
 #include "call_authority.hpp"
@@ -139,6 +140,13 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
             return Error{"a service could not be made"};
         m_services.push_back(std::move(service));
     }
+
+    // Services the permission set grants that nothing here offers answer "not supported".
+    std::vector<std::string_view> served{m_bus.name()};
+    for (const auto& service : m_services)
+        served.push_back(service->name());
+    for (auto& service : unsupported_services(m_context.permissions, served))
+        m_services.push_back(std::move(service));
 
     m_authority = gtk::make_call_authority(m_context);
     m_router = std::make_unique<Router>(*m_authority, builder.command_handler());

@@ -87,6 +87,10 @@ class TestServices(LumacastTestCase):
             self.session.invoke("fs.write_file", {"path": os.path.join(root, "new"), "data": [1]})
         self.assertIn("fs.write_file", str(refused.exception))
         self.assertFalse(os.path.exists(os.path.join(root, "new")))
+        # Granted operations of services this program does not offer fail plainly.
+        with self.assertRaises(HostError) as refused:
+            self.session.invoke("menu.new", {})
+        self.assertEqual(str(refused.exception), "menu.new is not supported")
 
     def test_save_and_reload_a_store(self):
         rid = self.session.invoke("store.load", {"path": "e2e-store.json"})
