@@ -1,11 +1,20 @@
 #include "automation.hpp"
 
+#include <algorithm>
+
 namespace lumacast::gtk {
+
+#ifndef LUMACAST_AUTOMATION
+
+// The shipped program holds no automation code at all.
+std::unique_ptr<Automation> Automation::attach(WebKitWebContext*, const AppIdentity&, Views) {
+    return nullptr;
+}
+
+#else
 
 std::unique_ptr<Automation> Automation::attach(WebKitWebContext* context, const AppIdentity& identity,
                                                Views views) {
-    if (!automation_compiled_in)
-        return nullptr;
     std::unique_ptr<Automation> automation(new Automation(identity, std::move(views)));
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(started_cb), automation.get());
@@ -34,5 +43,7 @@ WebKitWebView* Automation::create_web_view_cb(WebKitAutomationSession*, gpointer
     ++self->m_handed_out;
     return view;
 }
+
+#endif
 
 } // namespace lumacast::gtk

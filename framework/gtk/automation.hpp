@@ -30,9 +30,9 @@ class Automation {
     static void started_cb(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* create_web_view_cb(WebKitAutomationSession*, gpointer self);
 
-    const AppIdentity& m_identity;
-    Views m_views;
-    std::size_t m_handed_out = 0;
+    [[maybe_unused]] const AppIdentity& m_identity;
+    [[maybe_unused]] Views m_views;
+    [[maybe_unused]] std::size_t m_handed_out = 0;
 };
 
 } // namespace lumacast::gtk
