@@ -34,7 +34,8 @@ The pieces, each usable on its own:
     Windows: ``find_windows(title)`` (exact title) -> [ids], ``wait_window(title, timeout)``,
     ``wait_gone(title, timeout)``, ``geometry(id)`` -> Geometry(x, y, width, height, mapped)
     (absolute client area, from xwininfo), ``frame_extents(id)`` -> (left, right, top, bottom)
-    or None, ``wm_state(id)`` -> set of "_NET_WM_STATE_*" names, ``has_frame(id)``.
+    or None, ``wm_state(id)`` -> set of "_NET_WM_STATE_*" names, ``has_frame(id)``,
+    ``wm_icons(id)`` -> [(width, height, ARGB pixels)] of _NET_WM_ICON.
     Input: ``key(id, *keys)`` (xdotool key names), ``type_text(id, text)``,
     ``click(x, y, button=1)``, ``activate(id)``, ``close_window(id)`` (asks the window manager
     to close it, as the title-bar button does).
@@ -622,6 +623,20 @@ class XServer:
     def has_frame(self, window: int) -> bool:
         extents = self.frame_extents(window)
         return bool(extents) and any(extents)
+
+    def wm_icons(self, window: int) -> list[tuple[int, int, list[int]]]:
+        """The images of _NET_WM_ICON: (width, height, ARGB pixels, rows from the top)."""
+        out = self.run(["xprop", "-id", str(window), "-notype", "32c", "_NET_WM_ICON"], check=False)
+        if "=" not in out:
+            return []
+        numbers = [int(n) for n in out.split("=", 1)[1].replace(",", " ").split()]
+        icons = []
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            pixels = numbers[2:2 + width * height]
+            icons.append((width, height, pixels))
+            numbers = numbers[2 + width * height:]
+        return icons
 
     def activate(self, window: int) -> None:
         self.run(["xdotool", "windowactivate", "--sync", str(window)], check=False)

@@ -1,9 +1,11 @@
 """Start-up: both windows, both pages, a host call, an event between windows, and closing."""
 
+import os
+import subprocess
 import time
 import unittest
 
-from harness import LumacastTestCase, HostError, artifact_path, console_drawn, wait_until
+from harness import SOURCE_DIR, LumacastTestCase, HostError, artifact_path, console_drawn, wait_until
 
 OPERATOR = "Lumacast"
 OUTPUT = "Lumacast Output"
@@ -56,6 +58,15 @@ class TestStartupTwoMonitors(StartupChecks, LumacastTestCase):
         # top before and after it.
         wait_until(lambda: "_NET_WM_STATE_ABOVE" in self.x.wm_state(output), 15, what="keep-above")
         self.assertFalse(self.x.has_frame(output), self.x.frame_extents(output))
+
+    def test_both_windows_carry_the_32_pixel_program_icon(self):
+        _, operator, output = self.start_and_wait()
+        rgba = subprocess.run(["convert", os.path.join(SOURCE_DIR, "icons", "32x32.png"), "rgba:-"],
+                              capture_output=True, check=True).stdout
+        expected = [a << 24 | r << 16 | g << 8 | b
+                    for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
+        for window in (operator, output):
+            self.assertEqual(self.x.wm_icons(window), [(32, 32, expected)])
 
 
 class TestStartupOneMonitor(StartupChecks, LumacastTestCase):
