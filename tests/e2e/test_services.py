@@ -107,6 +107,17 @@ class TestServices(LumacastTestCase):
                          [{"transitionMs": 900}, True])
         self.assertEqual(self.session.invoke("store.load", {"path": "e2e-store.json"}), rid)
 
+    def test_open_stores_are_written_when_the_program_ends(self):
+        rid = self.session.invoke("store.load", {"path": "at-exit.json"})
+        self.session.invoke("store.set", {"rid": rid, "key": "unsaved", "value": [1, 2]})
+        path = os.path.join(self.data, "at-exit.json")
+        self.assertFalse(os.path.exists(path))
+        for title in ("Lumacast Output", "Lumacast"):
+            self.x.close_window(self.x.wait_window(title))
+        wait_until(lambda: os.path.exists(path), 20, what="the store written at exit")
+        with open(path) as f:
+            self.assertEqual(json.load(f), {"unsaved": [1, 2]})
+
     def dialog_window(self, title, known=()):
         def find():
             found = [w for w in self.x.find_windows(title) if w not in known]
@@ -139,6 +150,12 @@ class TestServices(LumacastTestCase):
         dialog = self.dialog_window("Lumacast", known=operators)
         self.answer(dialog, "alt+o")
         self.assertIs(confirmed.result(), True)
+
+    def test_a_cancelled_folder_picker_answers_null(self):
+        picked = PendingCall(lambda: self.session.invoke(
+            "dialog.open", {"title": "E2E folder", "directory": True, "multiple": False}))
+        self.answer(self.dialog_window("E2E folder"), "Escape")
+        self.assertIsNone(picked.result())
 
 
 if __name__ == "__main__":
