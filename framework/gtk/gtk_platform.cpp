@@ -182,13 +182,17 @@ class GtkWindowOps : public WindowOps {
         if (!supports("_NET_WM_STATE_FULLSCREEN"))
             return Error{"The window manager cannot make windows fullscreen"};
         // Fullscreen covers the monitor that holds the window's last requested position, so
-        // that a window just moved onto a monitor fills exactly that one.
+        // that a window just moved onto a monitor fills exactly that one; a window never moved
+        // here is left to the window manager, which takes the monitor the window is on.
         GdkScreen* screen = gtk_window_get_screen(m_window);
         GdkDisplay* display = gdk_screen_get_display(screen);
-        int scale = scale_factor();
-        GdkMonitor* target =
-            gdk_display_get_monitor_at_point(display, m_target_x / scale, m_target_y / scale);
-        int monitor_number = monitor_index(display, target);
+        int monitor_number = -1;
+        if (m_target) {
+            int scale = scale_factor();
+            GdkMonitor* target =
+                gdk_display_get_monitor_at_point(display, m_target->first / scale, m_target->second / scale);
+            monitor_number = monitor_index(display, target);
+        }
         if (monitor_number >= 0)
             gtk_window_fullscreen_on_monitor(m_window, screen, monitor_number);
         else
@@ -228,8 +232,7 @@ class GtkWindowOps : public WindowOps {
     Status move_to(std::int32_t x, std::int32_t y) override {
         if (!m_window)
             return closed();
-        m_target_x = x;
-        m_target_y = y;
+        m_target = {x, y};
         int scale = scale_factor();
         int logical_x = x / scale, logical_y = y / scale;
         gtk_window_move(m_window, logical_x, logical_y);
@@ -328,9 +331,8 @@ class GtkWindowOps : public WindowOps {
         return -1;
     }
 
-    GtkWindow* m_window; // cleared by GObject when the window goes
-    std::int32_t m_target_x = 0;
-    std::int32_t m_target_y = 0;
+    GtkWindow* m_window;                                           // cleared by GObject when the window goes
+    std::optional<std::pair<std::int32_t, std::int32_t>> m_target; // the last position asked for
 };
 
 } // namespace

@@ -14,7 +14,7 @@ DUMMY1 = {"name": "DUMMY1", "isPrimary": False, "x": 1920, "y": 0, "width": 1280
 
 
 class PlacementCase(LumacastTestCase):
-    def start_console(self):
+    def start_console(self, extra_env=None):
         """A WebDriver session on the console whose saved output display is absent.
 
         The console places the output window itself once it has loaded its settings. With a
@@ -22,6 +22,7 @@ class PlacementCase(LumacastTestCase):
         the start-up hook put it, so it cannot land in the middle of a test's own calls.
         """
         driver = WebDriver(self.x)
+        driver.env.update(extra_env or {})
         settings_path = os.path.join(driver.env["XDG_DATA_HOME"], "com.olvarn.lumacast", "settings.json")
         os.makedirs(os.path.dirname(settings_path))
         with open(settings_path, "w") as f:
@@ -115,6 +116,15 @@ class TestPlacementTwoMonitors(PlacementCase):
         self.assertEqual((self.x.geometry(output), self.x.wm_state(output)), before)
         self.assertEqual(session.invoke("path_exists", {"path": "/"}), True)
         self.assertEqual(session.invoke("path_exists", {"path": "/no/such/path"}), False)
+
+
+    def test_sizes_stay_in_physical_pixels_at_a_scale_factor_of_two(self):
+        session = self.start_console({"GDK_SCALE": "2"})
+        output = self.x.wait_window(OUTPUT)
+        self.wait_fullscreen_on_second_monitor(output)
+        self.assertEqual(session.invoke("list_displays"), [DUMMY0, DUMMY1])
+        session.invoke("place_output_window", {"displayName": "DUMMY0"})
+        self.assert_windowed_at(output, (480, 270))
 
 
 class TestPlacementOneMonitor(PlacementCase):
