@@ -41,7 +41,8 @@ The pieces, each usable on its own:
     to close it, as the title-bar button does).
     Screen: ``screenshot(path=None)`` -> Image of the whole root window (saved as PNG when a
     path is given), ``window_image(id)`` -> Image of one window's client area,
-    ``pixel(x, y)`` -> (r, g, b) read straight from the server (fast, for polling).
+    ``pixel(x, y)`` -> (r, g, b) and ``grab(x, y, w, h)`` -> Image, read straight from the
+    server with XGetImage (fast, for polling).
 ``Image``
     ``width``, ``height``, ``pixel(x, y)``, ``crop(x, y, w, h)``, ``colours()`` (the set of
     distinct colours), ``is_uniform(colour=None)``, ``save(path)`` (PNG).
@@ -53,7 +54,9 @@ The pieces, each usable on its own:
 ``Program(xserver, binary=None)``
     ``start()`` runs ``$LUMACAST_BUILD_DIR/lumacast`` (or ``binary``) with a temporary HOME and
     XDG folders (``home``, ``env``); ``wait(timeout)`` -> exit code; ``running()``;
-    ``stop()`` ends it and every process it started; ``stderr_text()``; ``pid``.
+    ``stop()`` ends it and every process it started; ``stderr_text()``; ``pid``. To put files
+    in its HOME first (a settings file), make the Program, write under ``home``, then
+    ``start()`` it, with ``self.addCleanup(program.stop)``.
 ``WebDriver(xserver)`` / ``Session``
     ``WebDriver.start()`` runs WebKitWebDriver on a free port; ``new_session(binary)`` makes
     it launch ``lumacast-automation`` (with the same temporary HOME rules) and answers a
@@ -62,10 +65,16 @@ The pieces, each usable on its own:
     callback), ``invoke(cmd, args)`` (a host call through the page bridge; raises
     ``HostError`` with the rejection text), ``find(css)`` -> element id, ``click(element)``,
     ``text(element)``, ``close()`` (deletes the session). ``program_pids()`` lists the
-    launched program's processes.
+    launched program's processes; ``home`` is the launched program's HOME. ``session.driver``
+    is the WebDriver.
+``wait_until(predicate, timeout, interval=0.05, what=...)``
+    Polls until the predicate answers something true and returns it; raises ``HarnessError``
+    (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree.
 ``LumacastTestCase``
-    One XServer per class (``setUpClass``), started with ``MONITORS`` monitors; every
-    program, driver and session a test starts is stopped after the test, pass or fail.
+    One XServer per class (``self.x``, from ``setUpClass``), started with ``MONITORS``
+    monitors. ``start_program(binary=None, env=None)`` -> Program and ``start_webdriver(binary=None)``
+    -> Session; every program, driver and session a test starts this way is stopped after
+    the test, pass or fail, and the next test starts once their windows are gone.
     The class is skipped, not failed, only when Xorg itself cannot start.
 
 Nothing outlives the suite: every child runs in its own process group, is killed with that
