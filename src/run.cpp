@@ -2,18 +2,13 @@
 
 #include "config/app_context.hpp"
 #include "framework/app_builder.hpp"
+#include "framework/gtk/dialog_service.hpp"
 #include "framework/services/fs_service.hpp"
 #include "framework/services/store_service.hpp"
 #include "src/context_thread.hpp"
 #include "src/embedded_pages.hpp"
-#include "src/on_setup.hpp"
-
 #include "src/invoke_handler.hpp"
-
-#if __has_include("framework/gtk/dialog_service.hpp")
-#include "framework/gtk/dialog_service.hpp"
-#define LUMACAST_HAS_DIALOGS 1
-#endif
+#include "src/on_setup.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +29,7 @@ namespace {
 void run() {
     AppBuilder builder;
     // The host's services, in this order: dialogs, file system, settings store.
-#ifdef LUMACAST_HAS_DIALOGS
     builder.add_service(gtk::make_dialog_service());
-#endif
     builder.add_service(make_fs_service());
     builder.add_service(make_store_service());
 
