@@ -80,6 +80,21 @@ class GdkDisplayQueries : public DisplayQueries {
     }
 };
 
+// GDK ends the program on an X error that nobody expects; a window that the server has already
+// dropped must not do that, so every query of ours runs inside a trap.
+class ErrorTrap {
+  public:
+    explicit ErrorTrap(GdkDisplay* display) : m_display(display) {
+        gdk_x11_display_error_trap_push(m_display);
+    }
+    ~ErrorTrap() { gdk_x11_display_error_trap_pop_ignored(m_display); }
+    ErrorTrap(const ErrorTrap&) = delete;
+    ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  private:
+    GdkDisplay* m_display;
+};
+
 // What the X server currently holds for a top-level window, read afresh on every call.
 class XWindowState {
   public:
@@ -89,6 +104,7 @@ class XWindowState {
 
     bool mapped() const {
         XWindowAttributes attributes;
+        ErrorTrap trap(m_gdk_display);
         if (!XGetWindowAttributes(m_display, m_window, &attributes))
             return false;
         return attributes.map_state == IsViewable;
@@ -118,6 +134,7 @@ class XWindowState {
         Window root = 0, child = 0;
         int x = 0, y = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
+        ErrorTrap trap(m_gdk_display);
         if (!XGetGeometry(m_display, m_window, &root, &x, &y, &width, &height, &border, &depth))
             return std::nullopt;
         if (!XTranslateCoordinates(m_display, m_window, root, 0, 0, &x, &y, &child))
@@ -143,10 +160,12 @@ class XWindowState {
         unsigned long count = 0, remaining = 0;
         unsigned char* data = nullptr;
         std::vector<long> values;
-        gdk_x11_display_error_trap_push(m_gdk_display);
-        int status = XGetWindowProperty(m_display, m_window, property, 0, 64, False, type, &actual_type,
+        int status = 0;
+        {
+            ErrorTrap trap(m_gdk_display);
+            status = XGetWindowProperty(m_display, m_window, property, 0, 64, False, type, &actual_type,
                                         &actual_format, &count, &remaining, &data);
-        gdk_x11_display_error_trap_pop_ignored(m_gdk_display);
+        }
         if (status == Success && data && actual_format == 32) {
             // Xlib hands format-32 properties back as longs.
             auto* longs = reinterpret_cast<long*>(data);
