@@ -16,10 +16,10 @@ namespace {
 // reading them), and never the web view's data. The repetitions are kept as stored; the
 // service treats each list as a set.
 constexpr std::string_view folder_entries[] = {
-    "$APP_CONFIG",         "$APP_DATA",      "$APP_LOCAL_DATA",         "$APP_CACHE",
-    "$APP_LOG",            "$APP_CONFIG",    "$APP_CONFIG/**",          "$APP_DATA",
-    "$APP_DATA/**",        "$APP_LOCAL_DATA", "$APP_LOCAL_DATA/**",     "$APP_CACHE",
-    "$APP_CACHE/**",       "$APP_LOG",       "$APP_LOG/**",             "**",
+    "$APP_CONFIG",   "$APP_DATA",       "$APP_LOCAL_DATA",    "$APP_CACHE",
+    "$APP_LOG",      "$APP_CONFIG",     "$APP_CONFIG/**",     "$APP_DATA",
+    "$APP_DATA/**",  "$APP_LOCAL_DATA", "$APP_LOCAL_DATA/**", "$APP_CACHE",
+    "$APP_CACHE/**", "$APP_LOG",        "$APP_LOG/**",        "**",
     "**/*",
 };
 

@@ -85,7 +85,8 @@ void attach_to(GtkWindow* dialog, GtkWindow* parent) {
 void show(GtkWidget* dialog, GtkWindow* parent, PendingDialog* pending) {
     attach_to(GTK_WINDOW(dialog), parent);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    g_signal_connect_data(dialog, "response", G_CALLBACK(response_cb), pending, pending_free_cb, GConnectFlags(0));
+    g_signal_connect_data(dialog, "response", G_CALLBACK(response_cb), pending, pending_free_cb,
+                          GConnectFlags(0));
     gtk_widget_show_all(dialog);
     gtk_window_present(GTK_WINDOW(dialog));
 }
@@ -132,7 +133,8 @@ Status show_message(const CallArgs& args, GtkWindow* parent, const std::string& 
         return button_set.error();
 
     // The text goes in as a plain string, never as a format or as markup.
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, *type, *button_set, "%s", message->c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, *type, *button_set, "%s", message->c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title->value_or(default_title).c_str());
     show(dialog, parent, new PendingDialog{DialogKind::Message, false, responder});
     return success();
@@ -159,8 +161,9 @@ Status show_picker(DialogKind kind, const CallArgs& args, GtkWindow* parent, con
                                   : *directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
                                                : GTK_FILE_CHOOSER_ACTION_OPEN;
     std::string heading = title->value_or(save ? "Save" : (*directory ? "Choose a folder" : "Open"));
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(heading.c_str(), parent, action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(heading.c_str(), parent, action, "_Cancel", GTK_RESPONSE_CANCEL,
+                                    save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     bool many = !save && *multiple;
     gtk_file_chooser_set_select_multiple(chooser, many);

@@ -11,7 +11,7 @@ namespace lumacast::gtk {
 /// is modal to the calling window only and runs on the main loop, so no window freezes
 /// while it waits; the call is answered when the user closes it.
 class DialogService : public Service {
-public:
+  public:
     /// `default_title` heads a message dialog whose call gives no title.
     explicit DialogService(std::string default_title);
 
@@ -21,7 +21,7 @@ public:
     /// answer with a promise (`confirm`'s gives true for Ok).
     std::string page_script() const override;
 
-private:
+  private:
     std::string m_default_title;
 };
 

@@ -159,7 +159,8 @@ bool passes(std::string_view path, const FileScope& configured, const FileScope&
 
 } // namespace
 
-FileScope FileScope::compile(const FileAccessScope& scope, const UserFolders& folders, bool literal_leading_dot) {
+FileScope FileScope::compile(const FileAccessScope& scope, const UserFolders& folders,
+                             bool literal_leading_dot) {
     MatchOptions options{.case_insensitive = true, .paths = true, .literal_leading_dot = literal_leading_dot};
     FileScope compiled;
     compile_list(scope.allow, folders, options, compiled.m_allow);

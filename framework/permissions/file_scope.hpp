@@ -13,14 +13,15 @@ namespace lumacast {
 
 /// The compiled patterns of one file-access scope. Compiled once; matching reads only.
 class FileScope {
-public:
+  public:
     FileScope() = default;
 
     /// Compiles both lists. An entry whose folder variable has no folder, or whose pattern
     /// does not compile, contributes no pattern; the other entries still apply. Each entry
     /// gives up to two patterns: as written (with its variable replaced and ".." components
     /// dropped), and with its longest existing leading part in canonical form.
-    static FileScope compile(const FileAccessScope& scope, const UserFolders& folders, bool literal_leading_dot);
+    static FileScope compile(const FileAccessScope& scope, const UserFolders& folders,
+                             bool literal_leading_dot);
 
     /// `path` is a resolved path (see `decide_path`).
     bool denies(std::string_view path) const;
@@ -29,7 +30,7 @@ public:
     const std::vector<WildcardPattern>& allow_patterns() const { return m_allow; }
     const std::vector<WildcardPattern>& deny_patterns() const { return m_deny; }
 
-private:
+  private:
     std::vector<WildcardPattern> m_allow;
     std::vector<WildcardPattern> m_deny;
 };

@@ -9,7 +9,7 @@ namespace lumacast {
 /// the set checks host commands; a service operation passes when the set does not deny it
 /// and one of its grants matches the page's origin and the calling window or web view.
 class PermissionAuthority : public CallAuthority {
-public:
+  public:
     explicit PermissionAuthority(PermissionSet set);
 
     Status allow_operation(std::string_view operation, const CallSource& source) const override;
@@ -17,7 +17,7 @@ public:
 
     const PermissionSet& set() const { return m_set; }
 
-private:
+  private:
     Status decide(std::string_view name, const CallSource& source) const;
 
     PermissionSet m_set;

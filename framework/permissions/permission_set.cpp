@@ -18,7 +18,8 @@ std::string OperationId::to_string() const {
 WildcardPattern label_pattern(std::string_view text) {
     auto pattern = WildcardPattern::compile(text);
     if (!pattern)
-        throw std::invalid_argument("bad label pattern \"" + std::string(text) + "\": " + pattern.error().message);
+        throw std::invalid_argument("bad label pattern \"" + std::string(text) +
+                                    "\": " + pattern.error().message);
     return std::move(*pattern);
 }
 

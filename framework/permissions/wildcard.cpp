@@ -153,7 +153,8 @@ Result<WildcardPattern> WildcardPattern::compile(std::string_view text, MatchOpt
             ++i;
         }
         // Two single-component runs in a row match what one does; keeping one bounds the search.
-        if (token.kind == Kind::AnyRun && !pattern.m_tokens.empty() && pattern.m_tokens.back().kind == Kind::AnyRun)
+        if (token.kind == Kind::AnyRun && !pattern.m_tokens.empty() &&
+            pattern.m_tokens.back().kind == Kind::AnyRun)
             continue;
         pattern.m_tokens.push_back(std::move(token));
     }

@@ -26,7 +26,7 @@ struct MatchOptions {
 /// opening bracket is literal). In path mode "**" must be a whole component. A text that is
 /// not valid UTF-8, on either side, never matches.
 class WildcardPattern {
-public:
+  public:
     static Result<WildcardPattern> compile(std::string_view text, MatchOptions options = {});
     /// Puts every wildcard character of `text` in brackets, so it matches only itself.
     static std::string escape(std::string_view text);
@@ -41,7 +41,7 @@ public:
 
     struct Token;
 
-private:
+  private:
     WildcardPattern() = default;
     bool component_start(const std::u32string& text, std::size_t at) const;
 

@@ -17,7 +17,7 @@ inline constexpr std::size_t max_path_bytes = 4096;
 /// Reads the arguments of a service call. Every failure is a text a page can show: it names
 /// the argument and what was wrong with it.
 class CallArgs {
-public:
+  public:
     /// The call's JSON object; fails for raw bytes or any other JSON value.
     static Result<CallArgs> from(const Payload& payload);
 
@@ -33,7 +33,7 @@ public:
     Result<std::optional<std::string>> optional_string(const char* key) const;
     Result<std::optional<nlohmann::json>> optional_object(const char* key) const;
 
-private:
+  private:
     explicit CallArgs(const nlohmann::json& object) : m_object(&object) {}
     const nlohmann::json* find(const char* key) const;
 

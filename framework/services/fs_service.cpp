@@ -82,10 +82,10 @@ struct FsService::State {
     }
 
     Reply stat(const std::string& path) {
-        struct stat info{};
+        struct stat info {};
         if (::stat(path.c_str(), &info) != 0)
             return Reply::failure("cannot read the details of " + path + ": " + system_error(errno));
-        struct stat link{};
+        struct stat link {};
         bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
         json mtime = json(nullptr);
         if (info.st_mtim.tv_sec != 0 || info.st_mtim.tv_nsec != 0)
@@ -232,22 +232,25 @@ void FsService::call(std::string_view operation, CommandCall& call) {
 
     // The scope is decided in the background too: it reads the disk to find links and
     // canonical forms.
-    m_executor.run_in_background([state = m_state, &executor = m_executor, responder, path, work = std::move(work)] {
-        Reply reply;
-        if (path) {
-            if (Status allowed = state->decide(*path); !allowed)
-                reply = Reply::failure(allowed.error().message);
-        }
-        if (reply.ok)
-            reply = work(*state);
-        executor.run_on_main([responder, reply = std::move(reply)]() mutable { responder.respond(std::move(reply)); });
-    });
+    m_executor.run_in_background(
+        [state = m_state, &executor = m_executor, responder, path, work = std::move(work)] {
+            Reply reply;
+            if (path) {
+                if (Status allowed = state->decide(*path); !allowed)
+                    reply = Reply::failure(allowed.error().message);
+            }
+            if (reply.ok)
+                reply = work(*state);
+            executor.run_on_main(
+                [responder, reply = std::move(reply)]() mutable { responder.respond(std::move(reply)); });
+        });
 }
 
 ServiceFactory make_fs_service() {
     return [](ServiceEnv& env) -> std::unique_ptr<Service> {
         bool literal_leading_dot = false;
-        if (auto options = env.context.service_options.find("fs"); options != env.context.service_options.end()) {
+        if (auto options = env.context.service_options.find("fs");
+            options != env.context.service_options.end()) {
             const json& value = options->second;
             if (value.is_object() && value.contains("requireLiteralLeadingDot") &&
                 value["requireLiteralLeadingDot"].is_boolean())
@@ -258,7 +261,8 @@ ServiceFactory make_fs_service() {
             scope != env.context.permissions.global_scopes.end())
             lists = scope->second;
         UserFolders folders = user_folders(env.context.identity.identifier);
-        return std::make_unique<FsService>(env.executor, FileScope::compile(lists, folders, literal_leading_dot));
+        return std::make_unique<FsService>(env.executor,
+                                           FileScope::compile(lists, folders, literal_leading_dot));
     };
 }
 

@@ -12,7 +12,7 @@ namespace lumacast {
 /// scope and the service's own before anything touches it; the work runs in the background
 /// and answers on the main thread.
 class FsService : public Service {
-public:
+  public:
     FsService(Executor& executor, FileScope configured);
     ~FsService() override;
 
@@ -21,7 +21,7 @@ public:
 
     struct State;
 
-private:
+  private:
     Executor& m_executor;
     std::shared_ptr<State> m_state;
 };

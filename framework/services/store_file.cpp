@@ -97,7 +97,8 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
         return Error{"cannot save the store " + path.string() + ": " + error_text(code)};
     }
     // The rename is durable only once the folder's entry is on the disk as well.
-    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }

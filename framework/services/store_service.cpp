@@ -120,7 +120,8 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
     }
 
     static constexpr std::string_view store_operations[] = {
-        "get", "set", "has", "delete", "keys", "values", "entries", "length", "clear", "reset", "reload", "save",
+        "get",     "set",    "has",   "delete", "keys",   "values",
+        "entries", "length", "clear", "reset",  "reload", "save",
     };
     if (std::find(std::begin(store_operations), std::end(store_operations), operation) ==
         std::end(store_operations)) {
@@ -149,7 +150,8 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
         auto entry = store.data.find(*key);
         bool present = entry != store.data.end();
         if (operation == "get") {
-            responder.ok(reply_text(ordered_json::array({present ? *entry : ordered_json(nullptr), present})));
+            responder.ok(
+                reply_text(ordered_json::array({present ? *entry : ordered_json(nullptr), present})));
         } else if (operation == "has") {
             responder.ok(present ? "true" : "false");
         } else if (operation == "delete") {
@@ -204,34 +206,35 @@ void StoreService::load(const std::string& name, std::optional<json> defaults, c
         responder.ok(std::to_string(found->second));
         return;
     }
-    m_executor.run_in_background([&executor = m_executor, shared = m_shared, path = *path, defaults, responder] {
-        auto data = read_store_file(path);
-        executor.run_on_main([shared, path, defaults, responder, data = std::move(data)]() mutable {
-            if (!data) {
-                responder.fail(data.error().message);
-                return;
-            }
-            // Two loads of one name may cross; the first to finish makes the store.
-            if (auto found = shared->by_path.find(path); found != shared->by_path.end()) {
-                responder.ok(std::to_string(found->second));
-                return;
-            }
-            auto store = std::make_shared<Store>();
-            store->path = path;
-            if (defaults)
-                store->defaults = to_ordered(*defaults);
-            // A new file starts from the defaults; a stored file keeps what it holds.
-            store->data = data->empty() ? store->defaults : std::move(*data);
-            for (auto& [key, value] : store->defaults.items()) {
-                if (!store->data.contains(key))
-                    store->data[key] = value;
-            }
-            std::uint64_t id = shared->next_id++;
-            shared->stores.emplace(id, std::move(store));
-            shared->by_path.emplace(path, id);
-            responder.ok(std::to_string(id));
+    m_executor.run_in_background(
+        [&executor = m_executor, shared = m_shared, path = *path, defaults, responder] {
+            auto data = read_store_file(path);
+            executor.run_on_main([shared, path, defaults, responder, data = std::move(data)]() mutable {
+                if (!data) {
+                    responder.fail(data.error().message);
+                    return;
+                }
+                // Two loads of one name may cross; the first to finish makes the store.
+                if (auto found = shared->by_path.find(path); found != shared->by_path.end()) {
+                    responder.ok(std::to_string(found->second));
+                    return;
+                }
+                auto store = std::make_shared<Store>();
+                store->path = path;
+                if (defaults)
+                    store->defaults = to_ordered(*defaults);
+                // A new file starts from the defaults; a stored file keeps what it holds.
+                store->data = data->empty() ? store->defaults : std::move(*data);
+                for (auto& [key, value] : store->defaults.items()) {
+                    if (!store->data.contains(key))
+                        store->data[key] = value;
+                }
+                std::uint64_t id = shared->next_id++;
+                shared->stores.emplace(id, std::move(store));
+                shared->by_path.emplace(path, id);
+                responder.ok(std::to_string(id));
+            });
         });
-    });
 }
 
 void StoreService::reload(std::uint64_t id, const Responder& responder) {
@@ -253,15 +256,16 @@ void StoreService::save(std::uint64_t id, const Responder& responder) {
     std::shared_ptr<Store> store = m_shared->stores.at(id);
     std::uint64_t generation = ++store->saves_requested;
     std::string text = store_text(store->data);
-    m_executor.run_in_background([&executor = m_executor, store, shared = m_shared, generation, text = std::move(text), responder] {
-        Status written = store->write(generation, text, shared->rename);
-        executor.run_on_main([responder, written] {
-            if (written)
-                responder.ok("null");
-            else
-                responder.fail(written.error().message);
+    m_executor.run_in_background(
+        [&executor = m_executor, store, shared = m_shared, generation, text = std::move(text), responder] {
+            Status written = store->write(generation, text, shared->rename);
+            executor.run_on_main([responder, written] {
+                if (written)
+                    responder.ok("null");
+                else
+                    responder.fail(written.error().message);
+            });
         });
-    });
 }
 
 ServiceFactory make_store_service() {

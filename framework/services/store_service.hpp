@@ -15,9 +15,10 @@ namespace lumacast {
 /// for it; the same name gives the same number while the program runs. The stores' contents
 /// live on the main thread; reading and writing their files runs in the background.
 class StoreService : public Service {
-public:
+  public:
     /// `folder` is where store names are resolved; absent when the system reports none.
-    StoreService(Executor& executor, std::optional<std::filesystem::path> folder, RenameFile rename = system_rename);
+    StoreService(Executor& executor, std::optional<std::filesystem::path> folder,
+                 RenameFile rename = system_rename);
     /// Writes every open store once more.
     ~StoreService() override;
 
@@ -30,7 +31,7 @@ public:
     struct Store;
     struct Shared;
 
-private:
+  private:
     void load(const std::string& name, std::optional<nlohmann::json> defaults, const Responder& responder);
     void reload(std::uint64_t id, const Responder& responder);
     void save(std::uint64_t id, const Responder& responder);

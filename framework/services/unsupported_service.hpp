@@ -14,13 +14,13 @@ namespace lumacast {
 /// icons, images…): every operation answers that it is not supported, so a granted call
 /// fails plainly instead of reaching the host's own commands.
 class UnsupportedService : public Service {
-public:
+  public:
     explicit UnsupportedService(std::string name) : m_name(std::move(name)) {}
 
     std::string_view name() const override { return m_name; }
     void call(std::string_view operation, CommandCall& call) override;
 
-private:
+  private:
     std::string m_name;
 };
 

@@ -11,7 +11,7 @@ namespace lumacast::testing_support {
 
 /// Runs background and main-thread work at once, on the calling thread.
 class InlineExecutor : public Executor {
-public:
+  public:
     void run_in_background(std::function<void()> work) override { work(); }
     void run_on_main(std::function<void()> work) override { work(); }
 };

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // A real tree: the program's folders under share/, a media folder with hidden entries, and
 // links that lead into and around the web view's data folder.
 class FileScopeTree : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/lumacast-scope-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -143,10 +143,11 @@ TEST(FileAccessScopeData, EntriesInTheirStoredOrder) {
     std::string back = home;
     std::replace(back.begin(), back.end(), '/', '\\');
     const std::vector<std::string> expected = {
-        "$APP_CONFIG", "$APP_DATA",         "$APP_LOCAL_DATA", "$APP_CACHE",          "$APP_LOG",
-        "$APP_CONFIG", "$APP_CONFIG/**",    "$APP_DATA",       "$APP_DATA/**",        "$APP_LOCAL_DATA",
-        "$APP_LOCAL_DATA/**", "$APP_CACHE", "$APP_CACHE/**",   "$APP_LOG",            "$APP_LOG/**",
-        "**",          "**/*",              home + "/**",      back + "\\**",
+        "$APP_CONFIG",   "$APP_DATA",       "$APP_LOCAL_DATA",    "$APP_CACHE",
+        "$APP_LOG",      "$APP_CONFIG",     "$APP_CONFIG/**",     "$APP_DATA",
+        "$APP_DATA/**",  "$APP_LOCAL_DATA", "$APP_LOCAL_DATA/**", "$APP_CACHE",
+        "$APP_CACHE/**", "$APP_LOG",        "$APP_LOG/**",        "**",
+        "**/*",          home + "/**",      back + "\\**",
     };
     EXPECT_EQ(allow, expected);
     ASSERT_EQ(scope.deny.size(), 1u);

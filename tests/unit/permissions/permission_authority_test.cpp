@@ -9,16 +9,19 @@ namespace lumacast {
 namespace {
 
 CallSource local_page(std::string window) {
-    return CallSource{.window_label = window, .webview_label = window, .url = "lumacast://localhost/index.html",
+    return CallSource{.window_label = window,
+                      .webview_label = window,
+                      .url = "lumacast://localhost/index.html",
                       .local = true};
 }
 
 CallSource remote_page(std::string window) {
-    return CallSource{.window_label = window, .webview_label = window, .url = "https://example.com/", .local = false};
+    return CallSource{
+        .window_label = window, .webview_label = window, .url = "https://example.com/", .local = false};
 }
 
 class ProgramAuthority : public testing::Test {
-protected:
+  protected:
     PermissionAuthority authority{make_permission_set()};
 };
 
@@ -46,8 +49,8 @@ TEST(PermissionSetTable, HoldsTheGrantedOperations) {
     EXPECT_EQ(granted_operations().size(), 127u); // no name repeats in the table
     EXPECT_EQ(grants, 152u);
     EXPECT_EQ(doubled, 25u);
-    EXPECT_EQ(services, (std::set<std::string>{"app", "dialog", "event", "fs", "image", "menu", "path", "resources",
-                                               "store", "tray", "webview", "window"}));
+    EXPECT_EQ(services, (std::set<std::string>{"app", "dialog", "event", "fs", "image", "menu", "path",
+                                               "resources", "store", "tray", "webview", "window"}));
     EXPECT_TRUE(set.denied.empty());
     EXPECT_TRUE(set.operation_scopes.empty());
     ASSERT_EQ(set.global_scopes.size(), 1u);
@@ -76,8 +79,8 @@ TEST_F(ProgramAuthority, OtherWindowsGetNoServiceOperation) {
 
 TEST_F(ProgramAuthority, OperationsOutsideTheTableAreRefused) {
     for (const char* name : {"fs.write_file", "fs.write_text_file", "fs.copy_file", "fs.rename", "fs.remove",
-                             "window.set_title", "window.center", "window.minimize", "store.destroy", "dialog",
-                             "fs.", ".read_dir", "fs.read_dir.x", "FS.read_dir"}) {
+                             "window.set_title", "window.center", "window.minimize", "store.destroy",
+                             "dialog", "fs.", ".read_dir", "fs.read_dir.x", "FS.read_dir"}) {
         for (const char* window : {"operator", "output"}) {
             Status decision = authority.allow_operation(name, local_page(window));
             ASSERT_FALSE(decision) << name;
@@ -100,16 +103,19 @@ TEST_F(ProgramAuthority, PagesThatAreNotLocalAreRefusedEverything) {
 
 TEST_F(ProgramAuthority, HostCommandsFromLocalPagesPassInAnyWindow) {
     for (const char* window : {"operator", "output", "Operator", "anything", ""}) {
-        for (const char* command : {"list_displays", "place_output_window", "path_exists", "no_such_command"}) {
-            EXPECT_TRUE(authority.allow_host_command(command, local_page(window))) << command << " in " << window;
+        for (const char* command :
+             {"list_displays", "place_output_window", "path_exists", "no_such_command"}) {
+            EXPECT_TRUE(authority.allow_host_command(command, local_page(window)))
+                << command << " in " << window;
         }
     }
 }
 
 TEST(PermissionAuthority, FollowsTheSetsOwnRules) {
     PermissionGrant local_in_main{.window_patterns = {label_pattern("main")}};
-    PermissionGrant remote_view{.origin = {.local = false, .remote_url = label_pattern("https://ok.example/*")},
-                                .webview_patterns = {label_pattern("view-*")}};
+    PermissionGrant remote_view{
+        .origin = {.local = false, .remote_url = label_pattern("https://ok.example/*")},
+        .webview_patterns = {label_pattern("view-*")}};
     PermissionSet set;
     set.allowed[{"fs", "exists"}] = {local_in_main};
     set.allowed[{"fs", "stat"}] = {local_in_main, local_in_main};
@@ -136,10 +142,12 @@ TEST(PermissionAuthority, FollowsTheSetsOwnRules) {
         {"fs.read_dir", remote, true},           // a web-view pattern is enough
         {"fs.read_dir", other_remote, false},
         {"fs.read_dir", local_page("view-1"), false}, // a remote grant never serves a local page
-        {"fs.exists", CallSource{.window_label = "main", .url = "https://ok.example/", .local = false}, false},
+        {"fs.exists", CallSource{.window_label = "main", .url = "https://ok.example/", .local = false},
+         false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(bool(authority.allow_operation(c.name, c.source)), c.allowed) << c.name << " " << c.source.url;
+        EXPECT_EQ(bool(authority.allow_operation(c.name, c.source)), c.allowed)
+            << c.name << " " << c.source.url;
 
     // Checked host commands are looked up like operations.
     EXPECT_TRUE(authority.allow_host_command("list_displays", local_page("main")));

@@ -11,13 +11,13 @@ struct MatchCase {
     bool expected;
 };
 
-
 TEST(WildcardPattern, LabelsMatchExactlyAndCaseSensitively) {
     const MatchCase cases[] = {
-        {"operator", "operator", true}, {"operator", "Operator", false}, {"operator", "operator2", false},
-        {"operator", "", false},        {"out*", "output", true},         {"out?ut", "output", true},
-        {"out[a-p]ut", "output", true}, {"out[!p]ut", "output", false},   {"a/*", "a/b/c", true},
-        {"**", "", true},
+        {"operator", "operator", true},   {"operator", "Operator", false},
+        {"operator", "operator2", false}, {"operator", "", false},
+        {"out*", "output", true},         {"out?ut", "output", true},
+        {"out[a-p]ut", "output", true},   {"out[!p]ut", "output", false},
+        {"a/*", "a/b/c", true},           {"**", "", true},
     };
     for (const auto& c : cases) {
         auto pattern = WildcardPattern::compile(c.pattern);
@@ -69,7 +69,7 @@ TEST(WildcardPattern, LiteralLeadingDotOption) {
     const MatchOptions options{.case_insensitive = true, .paths = true, .literal_leading_dot = true};
     const MatchCase cases[] = {
         {"/h/*", "/h/.hidden", false}, {"/h/.*", "/h/.hidden", true}, {"/h/**", "/h/.config/x", false},
-        {"/h/**", "/h/a/b", true},     {"/h/?x", "/h/.x", false},      {"/h/*", "/h/a.b", true},
+        {"/h/**", "/h/a/b", true},     {"/h/?x", "/h/.x", false},     {"/h/*", "/h/a.b", true},
     };
     for (const auto& c : cases) {
         auto pattern = WildcardPattern::compile(c.pattern, options);

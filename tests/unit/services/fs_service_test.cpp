@@ -19,7 +19,7 @@ using testing_support::call_service;
 using testing_support::InlineExecutor;
 
 class FsServiceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/lumacast-fs-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -69,16 +69,18 @@ TEST_F(FsServiceTest, ListsAFolder) {
     for (const json& entry : entries)
         by_name[entry["name"].get<std::string>()] = entry;
     ASSERT_EQ(by_name.size(), 6u);
-    EXPECT_EQ(by_name["a.jpg"], (json{{"name", "a.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}));
+    EXPECT_EQ(by_name["a.jpg"],
+              (json{{"name", "a.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}));
     EXPECT_EQ(by_name["sub"]["isDirectory"], true);
     EXPECT_EQ(by_name[".hidden"]["isFile"], true);
-    EXPECT_EQ(by_name["link.jpg"], (json{{"name", "link.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
+    EXPECT_EQ(by_name["link.jpg"],
+              (json{{"name", "link.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
     EXPECT_FALSE(call("read_dir", json{{"path", path("missing")}}).ok);
     EXPECT_FALSE(call("read_dir", json{{"path", path("media/a.jpg")}}).ok);
 }
 
 TEST_F(FsServiceTest, DetailsOfAPath) {
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(path("media/a.jpg").c_str(), &info), 0);
     json details = ok("stat", {{"path", path("media/a.jpg")}});
     EXPECT_EQ(details["isFile"], true);
@@ -100,7 +102,8 @@ TEST_F(FsServiceTest, ReadsFilesAndLines) {
     EXPECT_EQ(ok("read_text_file", {{"path", path("media/notes.txt")}}), json("one\r\ntwo\n\nfour"));
 
     auto rid = ok("open_lines", {{"path", path("media/notes.txt")}});
-    EXPECT_EQ(ok("next_lines", {{"rid", rid}, {"count", 2}}), json::parse(R"({"lines": ["one", "two"], "done": false})"));
+    EXPECT_EQ(ok("next_lines", {{"rid", rid}, {"count", 2}}),
+              json::parse(R"({"lines": ["one", "two"], "done": false})"));
     EXPECT_EQ(ok("next_lines", {{"rid", rid}}), json::parse(R"({"lines": ["", "four"], "done": true})"));
     EXPECT_FALSE(call("next_lines", json{{"rid", rid}}).ok); // a finished reader is gone
 }
@@ -121,10 +124,14 @@ TEST_F(FsServiceTest, EveryOperationObeysTheScope) {
         const char* operation;
         std::string path;
     } cases[] = {
-        {"exists", inside},           {"read_dir", inside},
-        {"stat", inside},             {"read_file", inside + "/x"},
-        {"read_text_file", inside},   {"open_lines", inside},
-        {"mkdir", inside + "/new"},   {"read_dir", path("media/into-web")},
+        {"exists", inside},
+        {"read_dir", inside},
+        {"stat", inside},
+        {"read_file", inside + "/x"},
+        {"read_text_file", inside},
+        {"open_lines", inside},
+        {"mkdir", inside + "/new"},
+        {"read_dir", path("media/into-web")},
         {"mkdir", path("media/into-web/new")},
         {"mkdir", path("nowhere/../web/new")},
     };
@@ -142,7 +149,8 @@ TEST_F(FsServiceTest, BadInputFailsClearlyAndChangesNothing) {
     const std::string long_path = "/" + std::string(100 * 1024, 'a');
     const std::string nul_path = path("made") + std::string("\0x", 2);
     std::vector<std::pair<const char*, Payload>> cases;
-    for (const char* operation : {"exists", "read_dir", "stat", "read_file", "read_text_file", "open_lines", "mkdir"}) {
+    for (const char* operation :
+         {"exists", "read_dir", "stat", "read_file", "read_text_file", "open_lines", "mkdir"}) {
         cases.emplace_back(operation, BytesPayload{0x7B, 0x7D});
         cases.emplace_back(operation, json("path"));
         cases.emplace_back(operation, json::object());

@@ -39,7 +39,7 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 }
 
 class StoreServiceTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char name[] = "/tmp/lumacast-store-XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
@@ -77,16 +77,18 @@ TEST_F(StoreServiceTest, FirstSaveCreatesTheFileWithTwoSpaceIndentation) {
     auto service = make();
     auto rid = load(*service);
     EXPECT_FALSE(fs::exists(folder / "settings.json")); // loading alone writes nothing
-    ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", {{"folders", {"/m"}}, {"transitionMs", 400}}}});
+    ok(*service, "set",
+       {{"rid", rid}, {"key", "settings"}, {"value", {{"folders", {"/m"}}, {"transitionMs", 400}}}});
     ok(*service, "save", {{"rid", rid}});
-    EXPECT_EQ(read(folder / "settings.json"),
-              "{\n  \"settings\": {\n    \"folders\": [\n      \"/m\"\n    ],\n    \"transitionMs\": 400\n  }\n}");
+    EXPECT_EQ(
+        read(folder / "settings.json"),
+        "{\n  \"settings\": {\n    \"folders\": [\n      \"/m\"\n    ],\n    \"transitionMs\": 400\n  }\n}");
     EXPECT_EQ(snapshot(folder).size(), 1u); // no temporary file left beside it
 }
 
 TEST_F(StoreServiceTest, ReopeningReadsBackTheSameJson) {
     json record = {{"folders", json::array()}, {"outputDisplayName", nullptr}, {"playlist", {"/a.mp4"}},
-                   {"scaleMode", "fill"}, {"transitionMs", 0.5}, {"unknown", {{"kept", true}}}};
+                   {"scaleMode", "fill"},      {"transitionMs", 0.5},          {"unknown", {{"kept", true}}}};
     {
         auto service = make();
         auto rid = load(*service);
@@ -152,7 +154,8 @@ TEST_F(StoreServiceTest, OpenStoresAreWrittenWhenTheProgramEnds) {
 
 TEST_F(StoreServiceTest, Operations) {
     auto service = make();
-    auto rid = ok(*service, "load", {{"path", "sub/state.json"}, {"defaults", {{"a", 1}}}}).get<std::uint64_t>();
+    auto rid =
+        ok(*service, "load", {{"path", "sub/state.json"}, {"defaults", {{"a", 1}}}}).get<std::uint64_t>();
     EXPECT_EQ(load(*service, "sub/state.json"), rid); // one name, one store
     EXPECT_EQ(load(*service, "sub/./state.json"), rid);
     EXPECT_EQ(ok(*service, "get_store", {{"path", "sub/state.json"}}), json(rid));
@@ -231,7 +234,10 @@ TEST_F(StoreServiceTest, BadInputFailsClearlyAndChangesNothing) {
     for (Case& c : cases) {
         auto reply = call_service(*service, c.operation, c.args);
         ASSERT_TRUE(reply) << c.operation;
-        EXPECT_FALSE(reply->ok) << c.operation << " " << (std::holds_alternative<json>(c.args) ? std::get<json>(c.args).dump().substr(0, 80) : "bytes");
+        EXPECT_FALSE(reply->ok) << c.operation << " "
+                                << (std::holds_alternative<json>(c.args)
+                                        ? std::get<json>(c.args).dump().substr(0, 80)
+                                        : "bytes");
         EXPECT_FALSE(reply->text.empty());
         EXPECT_LT(reply->text.size(), 200u) << c.operation; // the text names the fault, not the input
     }
@@ -242,7 +248,7 @@ TEST_F(StoreServiceTest, BadInputFailsClearlyAndChangesNothing) {
 TEST_F(StoreServiceTest, NewerSavesWinOverOlderOnes) {
     // Queued work runs in the order the test releases it, newest first.
     class HeldExecutor : public Executor {
-    public:
+      public:
         void run_in_background(std::function<void()> work) override { held.push_back(std::move(work)); }
         void run_on_main(std::function<void()> work) override { work(); }
         std::vector<std::function<void()>> held;
