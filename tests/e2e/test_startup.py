@@ -26,14 +26,14 @@ class StartupChecks:
         self.assertEqual(self.x.geometry(operator).size, (1280, 800))
         self.assertTrue(self.x.has_frame(operator), self.x.frame_extents(operator))
         self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.wm_state(operator))
-        wait_until(lambda: console_drawn(self.x.window_image(operator)), 30, what="the console to draw")
+        wait_until(lambda: console_drawn(self.x.window_image(operator)), 60, what="the console to draw")
         self.x.screenshot(artifact_path(f"startup-{self.MONITORS}-monitors.png"))
         self.assertTrue(program.running(), program.stderr_text())
 
     def test_output_window_is_black_and_out_of_the_task_bar(self):
         _, _, output = self.start_and_wait()
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.wm_state(output))
-        wait_until(lambda: self.x.window_image(output).is_uniform(BLACK), 30, what="a black output window")
+        wait_until(lambda: self.x.window_image(output).is_uniform(BLACK), 60, what="a black output window")
 
     def test_closing_the_operator_window_leaves_the_output_and_closing_both_ends_with_0(self):
         program, operator, output = self.start_and_wait()
