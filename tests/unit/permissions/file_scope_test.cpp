@@ -120,6 +120,22 @@ TEST_F(FileScopeTree, TheServicesOwnScopeStandsBesideTheConfiguredOne) {
     EXPECT_FALSE(decide_path((root / "media").string(), configured, own_allowing));
 }
 
+TEST_F(FileScopeTree, PatternsMeetCanonicalPathsAndDropParentComponents) {
+    // The folders as the system may report them: through a link. Decided paths are canonical,
+    // so only the pattern's canonical form can meet them.
+    UserFolders through_link = folders;
+    through_link.local_data = (root / "alias/com.olvarn.lumacast").string();
+    FileScope linked = FileScope::compile(make_file_access_scope(), through_link, false);
+    EXPECT_FALSE(decide_path((web / "Default").string(), linked, FileScope{}));
+    EXPECT_FALSE(decide_path((root / "alias/com.olvarn.lumacast/EBWebView/Default").string(), linked, FileScope{}));
+
+    // ".." in a pattern is dropped, never followed: this entry covers the data folder only.
+    FileAccessScope lists{.allow = {ScopeValue{{"path", "$APP_DATA/../**"}}}, .deny = {}};
+    FileScope scope = FileScope::compile(lists, folders, false);
+    EXPECT_TRUE(scope.allows((app / "logs").string()));
+    EXPECT_FALSE(scope.allows((root / "share/other").string()));
+}
+
 TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {
     FileScope scope = FileScope::compile(make_file_access_scope(), UserFolders{}, false);
     EXPECT_TRUE(scope.deny_patterns().empty());
