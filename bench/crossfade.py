@@ -56,6 +56,18 @@ def make_images(folder):
     return paths
 
 
+def longest_gap(edges):
+    return max(b - a for a, b in zip(edges, edges[1:]))
+
+
+def idle(session):
+    """Frames and the longest gap in one second without a fade: the floor of this machine."""
+    session.execute(RESET)
+    time.sleep(FADE_MS / 1000)
+    frames = session.execute("return window.__fadeProbe.frames")
+    return len(frames), longest_gap(frames) if len(frames) > 1 else float("nan")
+
+
 def measure(session, image, request_id):
     session.execute(RESET)
     error = session.execute_async(EMIT, "projection-update", {
@@ -64,15 +76,31 @@ def measure(session, image, request_id):
     })
     if error:
         raise RuntimeError(error)
-    time.sleep(FADE_MS / 1000 + 0.8)
+    time.sleep(FADE_MS / 1000)
+    # The fade is over when the newest layer's transition has ended (or none ran at all).
+    done = ("const p = window.__fadeProbe; const ids = p.runs.map((r) => Number(r.id)).filter(Boolean);"
+            "return ids.length > 0 && p.ends.some((e) => Number(e.id) === Math.max(...ids));")
+    try:
+        wait_until(lambda: session.execute(done), 10, interval=0.1, what="the end of the fade")
+    except Exception:
+        pass
+    time.sleep(0.2)
     probe = session.execute("return window.__fadeProbe")
-    # The newest layer is the one fading in.
-    layer = max((r["id"] for r in probe["runs"] if r["id"]), key=int)
+    # The newest layer is the one fading in; without a transition run it appeared at once.
+    layers = [r["id"] for r in probe["runs"] if r["id"]]
+    if not layers:
+        return 0, float("nan"), 0.0
+    layer = max(layers, key=int)
     start = min(r["at"] for r in probe["runs"] if r["id"] == layer)
-    end = min(e["at"] for e in probe["ends"] if e["id"] == layer)
+    ends = [e["at"] for e in probe["ends"] if e["id"] == layer]
+    if not ends:
+        return 0, float("nan"), float("nan")
+    end = min(ends)
     frames = [t for t in probe["frames"] if start <= t <= end]
-    edges = [start, *frames, end]
-    gap = max(b - a for a, b in zip(edges, edges[1:]))
+    gap = longest_gap([start, *frames, end])
+    if os.environ.get("CROSSFADE_TRACE"):
+        edges = [start, *frames, end]
+        print("  gaps over 40 ms at", [(round(a - start), round(b - a)) for a, b in zip(edges, edges[1:]) if b - a > 40])
     return len(frames), gap, end - start
 
 
@@ -92,18 +120,28 @@ def main():
                        what="the output page")
             session.execute(COLLECT)
             time.sleep(1.5)  # both windows placed, the output's listeners registered
-            # Warm up: the first fade also decodes both images for the first time.
-            measure(session, images[0], 1)
-            frames, gaps, lengths = [], [], []
+            # The first show of each image also loads and decodes it; those two fades are
+            # reported apart from the measured ones.
+            for request_id, image in enumerate(images, start=1):
+                count, gap, length = measure(session, image, request_id)
+                print(f"first show of {os.path.basename(image)}: {count} frames, longest gap {gap:.1f} ms, "
+                      f"fade {length:.0f} ms as the page saw it")
+            frames, gaps, idle_frames, idle_gaps = [], [], [], []
             for run in range(options.runs):
-                count, gap, length = measure(session, images[(run + 1) % 2], run + 2)
+                still, still_gap = idle(session)
+                count, gap, length = measure(session, images[run % 2], run + 3)
                 frames.append(count)
                 gaps.append(gap)
-                lengths.append(length)
-                print(f"run {run + 1}: {count} frames, longest gap {gap:.1f} ms, fade {length:.0f} ms")
+                idle_frames.append(still)
+                idle_gaps.append(still_gap)
+                print(f"run {run + 1}: {count} frames, longest gap {gap:.1f} ms, fade {length:.0f} ms; "
+                      f"idle second before it: {still} frames, longest gap {still_gap:.1f} ms")
             print(f"frames drawn during the {FADE_MS} ms fade: median {statistics.median(frames):.0f}, "
                   f"fewest {min(frames)}; longest gap between frames: median {statistics.median(gaps):.1f} ms, "
                   f"worst {max(gaps):.1f} ms (n = {options.runs})")
+            print(f"same page, idle second: median {statistics.median(idle_frames):.0f} frames, longest gap "
+                  f"median {statistics.median(idle_gaps):.1f} ms, worst {max(idle_gaps):.1f} ms; "
+                  f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
             session.close()
         finally:
             driver.stop()

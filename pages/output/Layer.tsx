@@ -21,9 +21,17 @@ interface LayerProps {
 }
 
 export function Layer({ layer, url, transitionMs, scaleMode, muted, loop, videoElements, videoEvents }: LayerProps) {
+  const ref = useRef<HTMLDivElement>(null);
+  // A transition runs only from a style that the engine has computed. On a busy page the 16 ms
+  // until the layer is raised may pass without a style update, and the layer would then appear
+  // at once instead of fading in; resolving its style now fixes the fade's starting point.
+  useLayoutEffect(() => {
+    void getComputedStyle(ref.current!).opacity;
+  }, []);
   const media = `h-full w-full ${fitClass(scaleMode)}`;
   return (
     <div
+      ref={ref}
       class="absolute inset-0"
       data-layer-id={layer.id}
       style={{ opacity: layer.opacity, transition: opacityTransition(transitionMs) }}
