@@ -39,6 +39,7 @@ class Application::Impl : public AppHandle {
         // Windows go before the services their pages call, and those before the web context.
         m_windows.clear();
         m_router.reset();
+        m_executor.finish_background_work();
         m_services.clear();
         if (m_loop)
             g_main_loop_unref(m_loop);

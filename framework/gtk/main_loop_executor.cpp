@@ -43,11 +43,21 @@ MainLoopExecutor::MainLoopExecutor() {
 }
 
 MainLoopExecutor::~MainLoopExecutor() {
+    finish_background_work();
+}
+
+void MainLoopExecutor::finish_background_work() {
     // Lets queued work finish, so no task outlives the services it points into.
-    g_thread_pool_free(m_pool, FALSE, TRUE);
+    if (m_pool)
+        g_thread_pool_free(m_pool, FALSE, TRUE);
+    m_pool = nullptr;
 }
 
 void MainLoopExecutor::run_in_background(std::function<void()> work) {
+    if (!m_pool) {
+        run_guarded(work);
+        return;
+    }
     g_thread_pool_push(m_pool, new Work(std::move(work)), nullptr);
 }
 

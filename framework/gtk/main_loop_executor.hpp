@@ -15,6 +15,9 @@ class MainLoopExecutor : public Executor {
     MainLoopExecutor& operator=(const MainLoopExecutor&) = delete;
 
     void run_in_background(std::function<void()> work) override;
+    /// Waits for the background work already queued and then runs later work on the
+    /// calling thread, so nothing runs behind the back of services that are going away.
+    void finish_background_work();
     void run_on_main(std::function<void()> work) override;
 
   private:
