@@ -10,8 +10,8 @@ Then, for each run (default 5), it clicks the folder's button in the sidebar, wh
 folder again: one listing request and then one details request per entry, each sent only
 after the previous one has answered. The time runs from just before the click until the
 first tile's picture is back on screen after the "Loading…" text replaced the grid; pixels
-are read with XGetImage, so the resolution is a few milliseconds. Prints the median and the
-worst time and the host requests per second (entries + 1 over the time).
+are read with XGetImage every 10 ms. Prints the median and the worst time and the host
+requests per second (entries + 1 over the median time).
 """
 
 import argparse
@@ -97,11 +97,15 @@ def main() -> int:
 
         times = []
         for _ in range(options.runs):
-            time.sleep(0.5)
+            # The pointer waits outside the window, at the primary display's lower left corner:
+            # resting on the page after a large grid has been drawn, it held the next click back
+            # by many seconds, which would measure WebKit's hover handling rather than the folder.
+            x.run(["xdotool", "mousemove", "--sync", "5", "1075"])
+            time.sleep(1)
             start = time.monotonic()
             x.click(*click)
-            wait_until(lambda: not near(x.pixel(*probe), TILE), 30, interval=0.001, what="the listing to start")
-            wait_until(lambda: near(x.pixel(*probe), TILE), 300, interval=0.001, what="the tiles")
+            wait_until(lambda: not near(x.pixel(*probe), TILE), 30, interval=0.01, what="the listing to start")
+            wait_until(lambda: near(x.pixel(*probe), TILE), 300, interval=0.01, what="the tiles")
             times.append(time.monotonic() - start)
         median, worst = statistics.median(times), max(times)
         requests = options.files + 1

@@ -96,7 +96,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         make_picture(os.path.join(media, "Extra", "inner.png"), "lime")
 
         self.program({"folders": [media], "outputDisplayName": None, "transitionMs": 400, "scaleMode": "fit",
-                      "playlist": [], "keptByHand": True})
+                      "playlist": []})
         operator = self.x.wait_window("Lumacast")
 
         def tiles():

@@ -23,7 +23,9 @@ export function MediaTile({ item, url, selected, onSelect, onProject }: MediaTil
     >
       <div class="relative aspect-video bg-black">
         {item.kind === 'image' ? (
-          <img class="h-full w-full object-contain" src={url} alt={item.name} loading="lazy" />
+          // The loading mode goes before the source: an image whose source is set first has
+          // already started loading by the time it learns that it may wait.
+          <img loading="lazy" class="h-full w-full object-contain" src={url} alt={item.name} />
         ) : (
           <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">
             <Monitor size={28} />

@@ -367,6 +367,9 @@ describe('the folder view', () => {
     const image = (await screen.findByAltText('my photo.JPG')) as HTMLImageElement;
     expect(image.getAttribute('src')).toBe('http://127.0.0.1:1/t/' + encodeURIComponent('/media/show/my photo.JPG'));
     expect(image.getAttribute('loading')).toBe('lazy');
+    // An image given its source before its loading mode starts loading at once.
+    const attributes = image.getAttributeNames();
+    expect(attributes.indexOf('loading')).toBeLessThan(attributes.indexOf('src'));
     const videoTile = screen.getByTitle('talk.webm').closest('button')!;
     expect(within(videoTile).getByText('Video')).toBeTruthy();
     expect(document.querySelector('main video')).toBeNull();
