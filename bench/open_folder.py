@@ -98,8 +98,8 @@ def main() -> int:
         times = []
         for _ in range(options.runs):
             # The pointer waits outside the window, at the primary display's lower left corner:
-            # resting on the page after a large grid has been drawn, it held the next click back
-            # by many seconds, which would measure WebKit's hover handling rather than the folder.
+            # `xdotool mousemove --sync` to the spot where the pointer already is waits about
+            # 15 s for a motion that never comes, and the click would wait with it.
             x.run(["xdotool", "mousemove", "--sync", "5", "1075"])
             time.sleep(1)
             start = time.monotonic()
