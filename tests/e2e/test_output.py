@@ -46,6 +46,21 @@ def close_to(colour, expected, tolerance=3):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def changed_pixels(first, second, step=4, threshold=24):
+    """How many of every `step`-th pixel in both directions differ clearly between two pictures.
+
+    A paused video is drawn again now and then with a level of difference here and there, so
+    only a clear change counts.
+    """
+    a, b, changed = first.rgb, second.rgb, 0
+    for y in range(0, first.height, step):
+        row = y * first.width * 3
+        for i in range(row, row + first.width * 3, 3 * step):
+            if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > threshold:
+                changed += 1
+    return changed
+
+
 def make_media(folder):
     """Two solid images and a 10 s clip of a moving test pattern in three containers."""
     def ffmpeg(*args):
@@ -133,6 +148,12 @@ class TestOutputWindow(LumacastTestCase):
         finally:
             self.session.switch_to_title("Lumacast")
 
+    def keep_screenshot(self, name):
+        """Saves the whole screen for a failure message; answers where."""
+        path = os.path.join(tempfile.gettempdir(), f"lumacast-output-{name}-{os.getpid()}.png")
+        self.x.screenshot(path)
+        return path
+
     def reports(self):
         return self.session.execute("return window.__outputReports")
 
@@ -168,8 +189,10 @@ class TestOutputWindow(LumacastTestCase):
         self.wait_centre(BLUE, timeout=3)
 
         self.project("blue.png", "image", black=True, transition_ms=400)
-        time.sleep(1.0)
-        self.assertTrue(self.x.window_image(self.output).is_uniform(BLACK))
+        try:
+            wait_until(lambda: self.x.window_image(self.output).is_uniform(BLACK), 5, what="black")
+        except Exception:
+            self.fail(f"the output is not black: {self.keep_screenshot('black')}")
         # Without a current video the black projection's own report is the only one.
         reports = [r["state"] for r in self.reports()]
         self.assertEqual(reports, [{"playing": False, "muted": False, "loop": False, "currentTime": 0,
@@ -183,11 +206,15 @@ class TestOutputWindow(LumacastTestCase):
                 # A busy machine may take seconds to open the file; the reports say when it plays.
                 wait_until(lambda: any(r["state"]["playing"] and r["state"]["currentTime"] > 0.3
                                        for r in self.reports()), 30, what=f"{clip} playing")
-                first = self.picture()
+                try:
+                    first = wait_until(lambda: (lambda p: None if p.is_uniform(BLACK) else p)(self.picture()),
+                                       10, what=f"a picture of {clip}")
+                except Exception:
+                    self.fail(f"no picture of a playing {clip}: {self.keep_screenshot('no-picture')}, "
+                              f"{self.output_dom()}")
                 time.sleep(1.0)
                 second = self.picture()
-                self.assertFalse(first.is_uniform(BLACK), "no picture")
-                self.assertNotEqual(first.rgb, second.rgb, "the video does not move")
+                self.assertGreater(changed_pixels(first, second), 200, "the video does not move")
 
                 states = [r["state"] for r in self.reports()]
                 playing = [s for s in states if s["playing"]]
@@ -198,13 +225,24 @@ class TestOutputWindow(LumacastTestCase):
                 self.assertAlmostEqual(playing[-1]["duration"], 10.0, delta=0.2)
 
                 self.command({"type": "pause"})
-                time.sleep(0.6)
-                paused = self.picture()
+                # The paused frame may be drawn once more by another path (a level off at edges),
+                # so the pictures must come to rest, and then stay so for a second.
+                pictures = [self.picture()]
+
+                def at_rest():
+                    time.sleep(0.5)
+                    pictures.append(self.picture())
+                    return changed_pixels(pictures[-2], pictures[-1]) == 0
+
+                wait_until(at_rest, 4, interval=0, what=f"{clip} to stop moving")
                 time.sleep(1.0)
-                self.assertEqual(paused.rgb, self.picture().rgb, "the video still moves")
+                self.assertEqual(changed_pixels(pictures[-1], self.picture()), 0,
+                                 f"the video still moves: {self.keep_screenshot('paused')}")
                 last = self.reports()[-1]["state"]
                 self.assertFalse(last["playing"])
+                self.assertFalse(last["ended"])
                 self.assertGreater(last["currentTime"], 1.0)
+                self.assertLess(last["currentTime"], 9.0)
 
 
 if __name__ == "__main__":
