@@ -1,6 +1,7 @@
 // The operator console's state: one record held by `OperatorWindow`, and the handle through
 // which the console's actions read and change it.
 import type { Host } from '../shared/host';
+import { defaultPlaybackState } from '../shared/playback';
 import type { DisplayInfo, MediaItem, PlaceInfo, PlaybackState, ProjectionState, Settings } from '../shared/types';
 
 export type Filter = 'all' | 'images' | 'videos';
@@ -27,15 +28,6 @@ export interface ConsoleState {
   view: View;
 }
 
-export const initialPlayback: PlaybackState = {
-  playing: false,
-  muted: false,
-  loop: false,
-  currentTime: 0,
-  duration: 0,
-  ended: false,
-};
-
 export function initialConsoleState(): ConsoleState {
   return {
     settings: null,
@@ -51,7 +43,7 @@ export function initialConsoleState(): ConsoleState {
     displays: [],
     placeInfo: null,
     currentProjection: { path: null, kind: null, black: true, transitionMs: 400, scaleMode: 'fit', requestId: 0 },
-    playback: { ...initialPlayback },
+    playback: defaultPlaybackState(),
     view: 'folder',
   };
 }

@@ -4,6 +4,7 @@ import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { eventNames } from '../shared/constants';
 import type { Host, Unlisten } from '../shared/host';
 import { localFileUrl } from '../shared/local-file';
+import { defaultPlaybackState } from '../shared/playback';
 import type { PlaybackCommand, PlaybackState, ProjectionState } from '../shared/types';
 import { Layer, type VideoEvents } from './Layer';
 import { appendLayer, keepOnlyLayer, opacityTransition, raiseLayer, type OutputLayer } from './layers';
@@ -12,10 +13,6 @@ import { appendLayer, keepOnlyLayer, opacityTransition, raiseLayer, type OutputL
 const fadeInDelayMs = 16;
 const commandReportDelayMs = 50;
 const reportIntervalMs = 250;
-
-export function defaultPlaybackState(): PlaybackState {
-  return { playing: false, muted: false, loop: false, currentTime: 0, duration: 0, ended: false };
-}
 
 function playIgnoringRefusal(video: HTMLVideoElement) {
   // A start that the element refuses shows in the reports through the element's own state.

@@ -1,20 +1,14 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { addFolder, breadcrumbs, goUp, openDir, removeFolder, visibleMedia } from '../../../pages/operator/browsing';
 import { saveSettings } from '../../../pages/operator/settings';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from '../../../pages/operator/state';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
 import type { MediaItem, Settings } from '../../../pages/shared/types';
 import { ConsoleHost } from '../support/console-host';
+import { quietConsole } from './console-fixture';
 
-let consoleError: ReturnType<typeof vi.spyOn>;
-beforeEach(() => {
-  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+const consoleError = quietConsole();
 
 function settingsWith(folders: string[], extra: Partial<Settings> = {}): Settings {
   return { folders, outputDisplayName: null, transitionMs: 400, scaleMode: 'fit', playlist: [], ...extra };

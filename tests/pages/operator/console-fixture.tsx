@@ -1,9 +1,10 @@
 // Starting the whole console over the fake host, and reading what it sent, for the tests of
 // the console's actions.
-import { render, waitFor } from '@testing-library/preact';
-import { expect } from 'vitest';
+import { cleanup, render, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, expect, vi } from 'vitest';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
 import { eventNames } from '../../../pages/shared/constants';
+import { defaultPlaybackState } from '../../../pages/shared/playback';
 import type { PlaybackState, ProjectionState } from '../../../pages/shared/types';
 import { ConsoleHost } from '../support/console-host';
 
@@ -27,6 +28,23 @@ export function consoleHost(files: string[] = ['a.png', 'b.png', 'c.mp4'], overr
   const host = new ConsoleHost().seedStore(storedRecord(overrides)).addDir(show);
   files.forEach((name, index) => host.addFile(`${show}/${name}`, index + 1));
   return host;
+}
+
+/**
+ * Keeps the failures that the console logs off the test output and answers the record of
+ * them, emptied before every test; after each test the page is unmounted and spies restored.
+ */
+export function quietConsole() {
+  const consoleError = vi.fn();
+  beforeEach(() => {
+    consoleError.mockClear();
+    vi.spyOn(console, 'error').mockImplementation(consoleError);
+  });
+  afterEach(() => {
+    cleanup();
+    vi.restoreAllMocks();
+  });
+  return consoleError;
 }
 
 export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -53,13 +71,5 @@ export function lastProjection(host: ConsoleHost): ProjectionState | undefined {
 
 /** Sends a report as the output window would. */
 export function report(host: ConsoleHost, state: Partial<PlaybackState>) {
-  host.bus.emit(eventNames.playbackState, {
-    playing: false,
-    muted: false,
-    loop: false,
-    currentTime: 0,
-    duration: 0,
-    ended: false,
-    ...state,
-  });
+  host.bus.emit(eventNames.playbackState, { ...defaultPlaybackState(), ...state });
 }

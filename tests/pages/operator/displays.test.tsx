@@ -1,15 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, screen, waitFor } from '@testing-library/preact';
-import { consoleHost, settle, startConsole } from './console-fixture';
+import { describe, expect, it } from 'vitest';
+import { fireEvent, screen, waitFor } from '@testing-library/preact';
+import { consoleHost, quietConsole, settle, startConsole } from './console-fixture';
 
-let consoleError: ReturnType<typeof vi.spyOn>;
-beforeEach(() => {
-  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+const consoleError = quietConsole();
 
 const badgeText = 'No second screen — using a window on this PC';
 const noteText = 'Only one display detected. Output is a preview window on this PC.';

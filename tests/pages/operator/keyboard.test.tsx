@@ -1,22 +1,17 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, screen } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { fireEvent, screen } from '@testing-library/preact';
 import {
   consoleHost,
   lastProjection,
   playbackCommands,
   projections,
+  quietConsole,
   settle,
   show,
   startConsole,
 } from './console-fixture';
 
-beforeEach(() => {
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+quietConsole();
 
 /** Presses a key on the focused element (the body when none); answers whether it was prevented. */
 function press(key: string, init: KeyboardEventInit = {}) {

@@ -1,30 +1,11 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
 import { defaultFolders } from '../../../pages/shared/constants';
 import { ConsoleHost } from '../support/console-host';
+import { quietConsole, storedRecord } from './console-fixture';
 
-let consoleError: ReturnType<typeof vi.spyOn>;
-beforeEach(() => {
-  consoleError = vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
-
-function storedRecord(overrides: Record<string, unknown> = {}) {
-  return {
-    settings: {
-      folders: ['/media/show'],
-      outputDisplayName: null,
-      transitionMs: 400,
-      scaleMode: 'fit',
-      playlist: [],
-      ...overrides,
-    },
-  };
-}
+const consoleError = quietConsole();
 
 function folderButtons() {
   return Array.from(document.querySelectorAll('aside:first-of-type .overflow-y-auto > button'));

@@ -1,16 +1,10 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { fireEvent, screen, waitFor } from '@testing-library/preact';
 import { playlistItems } from '../../../pages/operator/playlist';
 import { defaultSettings } from '../../../pages/shared/constants';
-import { consoleHost, lastProjection, settle, show, startConsole } from './console-fixture';
+import { consoleHost, lastProjection, quietConsole, settle, show, startConsole } from './console-fixture';
 
-beforeEach(() => {
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+quietConsole();
 
 const savedPlaylist = (host: ReturnType<typeof consoleHost>) => (host.savedSettings() as { playlist: string[] }).playlist;
 const playlistButton = () => screen.getByText(/^Playlist \(/);

@@ -1,15 +1,17 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
-import { consoleHost, lastProjection, projections, settle, show, startConsole } from './console-fixture';
+import {
+  consoleHost,
+  lastProjection,
+  projections,
+  quietConsole,
+  settle,
+  show,
+  startConsole,
+} from './console-fixture';
 
-beforeEach(() => {
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+quietConsole();
 
 const click = (title: string) => fireEvent.click(screen.getByTitle(title));
 const black = () => fireEvent.click(screen.getByText('Black'));

@@ -1,18 +1,12 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { SettingsDialog } from '../../../pages/operator/components/SettingsDialog';
 import { defaultSettings } from '../../../pages/shared/constants';
 import type { Settings } from '../../../pages/shared/types';
 import { ConsoleHost, twoDisplays } from '../support/console-host';
-import { consoleHost, projections, settle, show, startConsole } from './console-fixture';
+import { consoleHost, projections, quietConsole, settle, show, startConsole } from './console-fixture';
 
-beforeEach(() => {
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+quietConsole();
 
 const confirmText = 'Clear all settings and restore defaults? This cannot be undone.';
 

@@ -1,15 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, screen } from '@testing-library/preact';
+import { describe, expect, it } from 'vitest';
+import { act, fireEvent, screen } from '@testing-library/preact';
 import { eventNames } from '../../../pages/shared/constants';
-import { consoleHost, playbackCommands, report, settle, startConsole } from './console-fixture';
+import { consoleHost, playbackCommands, quietConsole, report, settle, startConsole } from './console-fixture';
 
-beforeEach(() => {
-  vi.spyOn(console, 'error').mockImplementation(() => {});
-});
-afterEach(() => {
-  cleanup();
-  vi.restoreAllMocks();
-});
+quietConsole();
 
 const transport = () => document.querySelector('.ml-2.flex.items-center.gap-2.rounded-lg.bg-zinc-800');
 const slider = () => transport()!.querySelector<HTMLInputElement>('input[type="range"]')!;

@@ -1,26 +1,8 @@
 // An in-memory host for the operator console's tests: the settings store with its files,
 // a small file-system tree, the folder picker and the yes/no dialog, and the host's own
 // commands, all answered over `FakeHost` so every call lands in its call log.
+import type { DisplayInfo, PlaceInfo } from '../../../pages/shared/types';
 import { FakeBus, FakeHost } from './fake-host';
-
-export interface DisplayRecord {
-  name: string;
-  isPrimary: boolean;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-export interface PlaceRecord {
-  displayName: string;
-  isFullscreen: boolean;
-  singleDisplayFallback: boolean;
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
 
 /** One node of the fake file system. "other" is neither a folder nor a file (a socket, say). */
 type Node =
@@ -29,7 +11,7 @@ type Node =
   | { kind: 'other' }
   | { kind: 'unreadable' };
 
-export const twoDisplays: DisplayRecord[] = [
+export const twoDisplays: DisplayInfo[] = [
   { name: 'DUMMY0', isPrimary: true, x: 0, y: 0, width: 1920, height: 1080 },
   { name: 'DUMMY1', isPrimary: false, x: 1920, y: 0, width: 1280, height: 1024 },
 ];
@@ -54,7 +36,7 @@ export class ConsoleHost extends FakeHost {
   readonly pickerAnswers: unknown[] = [];
   /** Answers of the yes/no dialog, taken in turn; false when none is left. */
   readonly messageAnswers: boolean[] = [];
-  displays: DisplayRecord[] = twoDisplays;
+  displays: DisplayInfo[] = twoDisplays;
   /** Failures by command: the error text that the next calls of it reject with. */
   private holds = new Map<string, Promise<void>>();
   private failures = new Map<string, { error: string; when: (args: Record<string, unknown>) => boolean }>();
@@ -115,7 +97,7 @@ export class ConsoleHost extends FakeHost {
           : this.displays.find((d) => d.name === displayName);
       if (!target) throw 'Target monitor not found';
       const single = this.displays.length === 1;
-      const place: PlaceRecord = {
+      const place: PlaceInfo = {
         displayName: target.name,
         isFullscreen: !single && !target.isPrimary,
         singleDisplayFallback: single,
