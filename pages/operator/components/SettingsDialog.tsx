@@ -3,6 +3,7 @@ import type { Host } from '../../shared/host';
 import { baseName } from '../../shared/paths';
 import { dialog } from '../../shared/services';
 import type { DisplayInfo, PlaceInfo, ScaleMode, Settings } from '../../shared/types';
+import { darkSelect } from './select-look';
 
 interface SettingsDialogProps {
   /** Asks the clearing's yes/no question through the host's dialog service. */
@@ -102,7 +103,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
           <section>
             <h3 class={sectionHeading}>Output display</h3>
             <select
-              class="mb-2 w-full rounded border border-zinc-700 bg-zinc-950 px-2 py-2 text-sm"
+              class={`mb-2 w-full rounded border border-zinc-700 bg-zinc-950 px-2 py-2 text-sm ${darkSelect}`}
               value={displayValue}
               onChange={(event) => {
                 const value = event.currentTarget.value;
@@ -146,7 +147,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
             <label class="mt-2 flex items-center gap-3 text-sm">
               <span class="w-28 text-zinc-400">Scale</span>
               <select
-                class="rounded border border-zinc-700 bg-zinc-950 px-2 py-1"
+                class={`rounded border border-zinc-700 bg-zinc-950 px-2 py-1 ${darkSelect}`}
                 value={settings.scaleMode}
                 onChange={(event) => props.onScaleChange(event.currentTarget.value as ScaleMode)}
               >

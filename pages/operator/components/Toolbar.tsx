@@ -1,6 +1,7 @@
 import { RefreshCw } from 'lucide-preact';
 import type { Crumb } from '../browsing';
 import type { Filter, Sort } from '../state';
+import { darkSelect } from './select-look';
 
 interface ToolbarProps {
   upDisabled: boolean;
@@ -16,9 +17,7 @@ interface ToolbarProps {
   onAddToPlaylist: () => void;
 }
 
-// WebKitGTK draws a drop-down with the system's light look and ignores its background, which
-// would leave the light text unreadable; the dark scheme keeps it legible on this engine.
-const selectClass = 'rounded border border-zinc-700 bg-zinc-900 px-2 py-1 text-xs scheme-dark';
+const selectClass = `rounded border border-zinc-700 bg-zinc-900 px-2 py-1 text-xs ${darkSelect}`;
 const smallButtonClass = 'rounded bg-zinc-800 px-2 py-1 text-xs disabled:opacity-40';
 
 /** The folder view's toolbar: Up, the breadcrumbs, filter and sort, refresh, add to playlist. */

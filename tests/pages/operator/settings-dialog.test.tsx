@@ -110,6 +110,16 @@ describe('SettingsDialog', () => {
 describe('settings dialog in the console', () => {
   const saved = (host: ConsoleHost) => host.savedSettings() as Settings;
 
+  // The engine draws a selector in the light system look unless it asks for the dark scheme,
+  // and the console's light text is then unreadable on it.
+  it('asks for the dark scheme on every selector, the folder view’s and the dialog’s alike', async () => {
+    await startConsole(consoleHost());
+    fireEvent.click(screen.getByText('Settings'));
+    const selectors = Array.from(document.querySelectorAll('select'));
+    expect(selectors).toHaveLength(4);
+    for (const selector of selectors) expect(selector.classList.contains('scheme-dark')).toBe(true);
+  });
+
   it('saves every change of the duration at once: 1, 10, 100, 1000, then 0 for an empty field', async () => {
     const host = consoleHost();
     await startConsole(host);
