@@ -66,6 +66,19 @@ void write_key(std::string& out, std::string_view key, bool first) {
     out += "\":";
 }
 
+// Both records end with the display's position and size, under the same keys.
+void write_bounds(std::string& out, std::int32_t x, std::int32_t y, std::uint32_t width,
+                  std::uint32_t height) {
+    write_key(out, "x", false);
+    write_int(out, x);
+    write_key(out, "y", false);
+    write_int(out, y);
+    write_key(out, "width", false);
+    write_uint(out, width);
+    write_key(out, "height", false);
+    write_uint(out, height);
+}
+
 } // namespace
 
 void write_json_string(std::string& out, std::string_view text) {
@@ -125,14 +138,7 @@ void write_display_info(std::string& out, const DisplayInfo& info) {
     write_json_string(out, info.name);
     write_key(out, "isPrimary", false);
     write_bool(out, info.is_primary);
-    write_key(out, "x", false);
-    write_int(out, info.x);
-    write_key(out, "y", false);
-    write_int(out, info.y);
-    write_key(out, "width", false);
-    write_uint(out, info.width);
-    write_key(out, "height", false);
-    write_uint(out, info.height);
+    write_bounds(out, info.x, info.y, info.width, info.height);
     out += '}';
 }
 
@@ -155,14 +161,7 @@ std::string place_result_json(const PlaceInfo& info) {
     write_bool(out, info.is_fullscreen);
     write_key(out, "singleDisplayFallback", false);
     write_bool(out, info.single_display_fallback);
-    write_key(out, "x", false);
-    write_int(out, info.x);
-    write_key(out, "y", false);
-    write_int(out, info.y);
-    write_key(out, "width", false);
-    write_uint(out, info.width);
-    write_key(out, "height", false);
-    write_uint(out, info.height);
+    write_bounds(out, info.x, info.y, info.width, info.height);
     out += '}';
     return out;
 }
