@@ -1,30 +1,37 @@
 #include "list_displays.hpp"
 
-#include <optional>
-#include <string>
-
 namespace lumacast {
 
-Result<std::vector<DisplayInfo>> list_displays(AppHandle& app) {
-    DisplayQueries& queries = app.display_queries();
+Result<DisplaySnapshot> query_displays(DisplayQueries& queries) {
     Result<std::vector<Display>> displays = queries.displays();
     if (!displays)
         return displays.error();
     Result<std::optional<Display>> primary = queries.primary_display();
     if (!primary)
         return primary.error();
+    DisplaySnapshot snapshot{std::move(*displays), std::nullopt};
+    if (*primary)
+        snapshot.primary_name = (*primary)->name;
+    return snapshot;
+}
+
+std::string shown_name(const Display& display) {
+    return display.name ? *display.name : std::string(unknown_name);
+}
+
+Result<std::vector<DisplayInfo>> list_displays(AppHandle& app) {
+    Result<DisplaySnapshot> snapshot = query_displays(app.display_queries());
+    if (!snapshot)
+        return snapshot.error();
+    const std::optional<std::string>& primary_name = snapshot->primary_name;
 
     // The primary display is recognised by its name as reported; a primary display without
     // one marks nothing, not even the listed displays shown as "Unknown".
-    std::optional<std::string> primary_name;
-    if (*primary)
-        primary_name = (*primary)->name;
-
     std::vector<DisplayInfo> list;
-    list.reserve(displays->size());
-    for (const Display& display : *displays) {
+    list.reserve(snapshot->displays.size());
+    for (const Display& display : snapshot->displays) {
         DisplayInfo info;
-        info.name = display.name ? *display.name : std::string(unknown_name);
+        info.name = shown_name(display);
         info.is_primary = primary_name && *primary_name == info.name;
         info.x = display.x;
         info.y = display.y;

@@ -4,6 +4,8 @@
 #include "framework/result.hpp"
 #include "src/reply_records.hpp"
 
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,19 @@ namespace lumacast {
 
 /// The name shown for a display that reports none.
 inline constexpr std::string_view unknown_name = "Unknown";
+
+/// The displays in the system's order, beside the name the primary display reports (nullopt
+/// when there is no primary display or it reports no name).
+struct DisplaySnapshot {
+    std::vector<Display> displays;
+    std::optional<std::string> primary_name;
+};
+
+/// Asks for the displays, then for the primary display.
+Result<DisplaySnapshot> query_displays(DisplayQueries& queries);
+
+/// The display's own name, or `unknown_name` when it reports none.
+std::string shown_name(const Display& display);
 
 /// Every display in the system's order, each marked primary when its name equals the name of
 /// the display at (0, 0).

@@ -74,30 +74,25 @@ Result<PlaceInfo> place_output_window(AppHandle& app, std::optional<std::string>
     if (!window)
         return Error{"Output window not found"};
 
-    DisplayQueries& queries = app.display_queries();
-    Result<std::vector<Display>> displays = queries.displays();
-    if (!displays)
-        return displays.error();
-    Result<std::optional<Display>> primary = queries.primary_display();
-    if (!primary)
-        return primary.error();
-    std::optional<std::string> primary_name;
-    if (*primary)
-        primary_name = (*primary)->name;
+    Result<DisplaySnapshot> snapshot = query_displays(app.display_queries());
+    if (!snapshot)
+        return snapshot.error();
+    const std::vector<Display>& displays = snapshot->displays;
+    const std::optional<std::string>& primary_name = snapshot->primary_name;
 
-    if (displays->empty())
+    if (displays.empty())
         return Error{"No monitors found"};
 
     const Display* target = nullptr;
     if (display_name) {
-        target = find_by_name(*displays, *display_name);
+        target = find_by_name(displays, *display_name);
         if (!target)
             return Error{"Target monitor not found"};
     } else {
-        target = &automatic_target(*displays, primary_name);
+        target = &automatic_target(displays, primary_name);
     }
 
-    bool fullscreen = displays->size() >= 2 && primary_name && target->name && *target->name != *primary_name;
+    bool fullscreen = displays.size() >= 2 && primary_name && target->name && *target->name != *primary_name;
 
     // A window left fullscreen by an earlier placement must come out of it before it can be
     // moved; a window that was not fullscreen may refuse, which changes nothing.
@@ -107,9 +102,9 @@ Result<PlaceInfo> place_output_window(AppHandle& app, std::optional<std::string>
         return placed.error();
 
     PlaceInfo info;
-    info.display_name = target->name ? *target->name : std::string(unknown_name);
+    info.display_name = shown_name(*target);
     info.is_fullscreen = fullscreen;
-    info.single_display_fallback = displays->size() == 1;
+    info.single_display_fallback = displays.size() == 1;
     info.x = target->x;
     info.y = target->y;
     info.width = target->width;
