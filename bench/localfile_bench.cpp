@@ -6,6 +6,7 @@
 //   lumacast-localfile-bench [--size-mib N] [--runs N] [--folder DIR]
 
 #include "framework/localfile/local_file_server.hpp"
+#include "tests/support/percent_encode.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -62,21 +63,6 @@ Figures figures(std::vector<double> samples) {
     return {samples[samples.size() / 2], samples.back()};
 }
 
-std::string encode(const std::string& path) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::string("-_.!~*'()").find(char(c)) != std::string::npos) {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -112,7 +98,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", server.error().message.c_str());
         return 1;
     }
-    auto url = (*server)->url_prefix() + encode(file);
+    auto url = (*server)->url_prefix() + lumacast::testing_support::encode_component(file);
 
     // Warm the page cache so both sides read from memory.
     timed_run({"cat", file});

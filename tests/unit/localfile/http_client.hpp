@@ -2,6 +2,8 @@
 // with any request line and headers, including ones a real client would never send.
 #pragma once
 
+#include "support/percent_encode.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,21 +19,7 @@
 
 namespace lumacast::testing {
 
-/// Percent-encodes `text` as one URL component, as the pages' encodeURIComponent does.
-inline std::string encode_component(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || std::string_view("-_.!~*'()").find(char(c)) != std::string_view::npos) {
-            encoded += char(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
+using testing_support::encode_component;
 
 struct HttpAnswer {
     int status = 0;
