@@ -1,10 +1,10 @@
 #include "src/path_exists.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace lumacast {
 namespace {
@@ -15,19 +15,16 @@ namespace fs = std::filesystem;
 class PathExistsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "lumacast-path-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_root = pattern;
         fs::create_directory(m_root / "folder");
         std::ofstream(m_root / "folder" / "image.png") << "png";
         fs::create_symlink(m_root / "folder" / "image.png", m_root / "link-to-file");
         fs::create_directory_symlink(m_root / "folder", m_root / "link-to-folder");
         fs::create_symlink(m_root / "gone.png", m_root / "broken-link");
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     std::string at(const std::string& relative) const { return (m_root / relative).string(); }
-    fs::path m_root;
+    testing_support::TempFolder m_temp{"lumacast-path"};
+    const fs::path& m_root = m_temp.root();
 };
 
 TEST_F(PathExistsTest, AnswersWhetherAnyEntryExists) {

@@ -1,5 +1,6 @@
 #include "config/file_access_scope.hpp"
 #include "framework/permissions/file_scope.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +18,6 @@ namespace fs = std::filesystem;
 class FileScopeTree : public testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/lumacast-scope-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = fs::path(name);
         app = root / "share/com.olvarn.lumacast";
         web = app / "EBWebView";
         fs::create_directories(web / "Default/deep");
@@ -40,7 +38,6 @@ class FileScopeTree : public testing::Test {
                               .log = (app / "logs").string()};
         scope = FileScope::compile(make_file_access_scope(), folders, false);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
     static std::string backslashed(std::string path) {
@@ -49,7 +46,9 @@ class FileScopeTree : public testing::Test {
     }
     bool allowed(const std::string& path) const { return bool(decide_path(path, scope, FileScope{})); }
 
-    fs::path root, app, web;
+    testing_support::TempFolder temp{"lumacast-scope"};
+    const fs::path& root = temp.root();
+    fs::path app, web;
     UserFolders folders;
     FileScope scope;
 };

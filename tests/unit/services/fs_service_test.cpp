@@ -1,5 +1,6 @@
 #include "framework/services/fs_service.hpp"
-#include "support/inline_executor.hpp"
+#include "support/service_calls.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing_support::call_service;
 using testing_support::InlineExecutor;
 
 class FsServiceTest : public testing::Test {
   protected:
     void SetUp() override {
-        char name[] = "/tmp/lumacast-fs-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = name;
         fs::create_directories(root / "media/sub");
         fs::create_directories(root / "web/inside");
         std::ofstream(root / "media/a.jpg", std::ios::binary) << std::string("\x00\xFF\x10", 3);
@@ -36,17 +33,12 @@ class FsServiceTest : public testing::Test {
                               .deny = {ScopeValue{{"path", (root / "web/**").string()}}}};
         service = std::make_unique<FsService>(executor, FileScope::compile(lists, UserFolders{}, false));
     }
-    void TearDown() override { fs::remove_all(root); }
 
     Reply call(std::string_view operation, Payload args) {
-        auto reply = call_service(*service, operation, std::move(args));
-        EXPECT_TRUE(reply) << operation << " gave no answer";
-        return reply.value_or(Reply::failure("no answer"));
+        return testing_support::expect_answer(*service, operation, std::move(args));
     }
     json ok(std::string_view operation, json args) {
-        Reply reply = call(operation, std::move(args));
-        EXPECT_TRUE(reply.ok) << operation << ": " << reply.text;
-        return reply.ok ? json::parse(reply.text) : json();
+        return testing_support::expect_success(*service, operation, std::move(args));
     }
     std::string path(const char* relative) const { return (root / relative).string(); }
 
@@ -59,7 +51,8 @@ class FsServiceTest : public testing::Test {
     }
 
     InlineExecutor executor;
-    fs::path root;
+    testing_support::TempFolder temp{"lumacast-fs"};
+    const fs::path& root = temp.root();
     std::unique_ptr<FsService> service;
 };
 

@@ -1,5 +1,6 @@
 #include "framework/services/store_service.hpp"
-#include "support/inline_executor.hpp"
+#include "support/service_calls.hpp"
+#include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,28 +41,15 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 
 class StoreServiceTest : public testing::Test {
   protected:
-    void SetUp() override {
-        char name[] = "/tmp/lumacast-store-XXXXXX";
-        ASSERT_NE(mkdtemp(name), nullptr);
-        root = name;
-        folder = root / "data/com.olvarn.lumacast";
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::unique_ptr<StoreService> make(RenameFile rename = system_rename) {
         return std::make_unique<StoreService>(executor, folder, std::move(rename));
     }
 
     Reply call(StoreService& service, std::string_view operation, json args) {
-        auto reply = call_service(service, operation, std::move(args));
-        EXPECT_TRUE(reply) << operation << " gave no answer";
-        return reply.value_or(Reply::failure("no answer"));
+        return testing_support::expect_answer(service, operation, std::move(args));
     }
-
     json ok(StoreService& service, std::string_view operation, json args) {
-        Reply reply = call(service, operation, std::move(args));
-        EXPECT_TRUE(reply.ok) << operation << ": " << reply.text;
-        return reply.ok ? json::parse(reply.text) : json();
+        return testing_support::expect_success(service, operation, std::move(args));
     }
 
     std::uint64_t load(StoreService& service, const std::string& path = "settings.json") {
@@ -69,8 +57,9 @@ class StoreServiceTest : public testing::Test {
     }
 
     InlineExecutor executor;
-    fs::path root;
-    fs::path folder;
+    testing_support::TempFolder temp{"lumacast-store"};
+    const fs::path& root = temp.root();
+    fs::path folder = root / "data/com.olvarn.lumacast";
 };
 
 TEST_F(StoreServiceTest, FirstSaveCreatesTheFileWithTwoSpaceIndentation) {
