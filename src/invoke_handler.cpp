@@ -22,20 +22,12 @@ enum class Command { ListDisplays, PlaceOutputWindow, PathExists };
 
 // The name must be one of the three byte for byte: no case folding, trimming or prefixes.
 std::optional<Command> match_command(std::string_view name) {
-    switch (name.size()) {
-    case place_output_window_name.size():
-        if (name == place_output_window_name)
-            return Command::PlaceOutputWindow;
-        break;
-    case list_displays_name.size():
-        if (name == list_displays_name)
-            return Command::ListDisplays;
-        break;
-    case path_exists_name.size():
-        if (name == path_exists_name)
-            return Command::PathExists;
-        break;
-    }
+    if (name == list_displays_name)
+        return Command::ListDisplays;
+    if (name == place_output_window_name)
+        return Command::PlaceOutputWindow;
+    if (name == path_exists_name)
+        return Command::PathExists;
     return std::nullopt;
 }
 
