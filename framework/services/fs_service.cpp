@@ -160,6 +160,29 @@ struct FsService::State {
     }
 };
 
+namespace {
+
+using PathOperation = Reply (FsService::State::*)(const std::string&);
+
+// The operations that take a path and nothing else; nullptr for any other name.
+PathOperation path_operation(std::string_view operation) {
+    static constexpr std::pair<std::string_view, PathOperation> operations[] = {
+        {"exists", &FsService::State::exists},
+        {"read_dir", &FsService::State::read_dir},
+        {"stat", &FsService::State::stat},
+        {"read_file", &FsService::State::read_file},
+        {"read_text_file", &FsService::State::read_text_file},
+        {"open_lines", &FsService::State::open_lines},
+    };
+    for (const auto& [name, operate] : operations) {
+        if (name == operation)
+            return operate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 FsService::FsService(Executor& executor, FileScope configured)
     : m_executor(executor), m_state(std::make_shared<State>()) {
     m_state->configured = std::move(configured);
@@ -191,42 +214,28 @@ void FsService::call(std::string_view operation, CommandCall& call) {
         }
         work = [id = *id, count = *count](State& state) { return state.next_lines(id, count); };
     } else {
+        // An unknown operation is reported as such, whatever its arguments.
+        PathOperation operate = path_operation(operation);
+        if (!operate && operation != "mkdir") {
+            responder.fail("fs." + std::string(operation) + " is not an operation of the file system");
+            return;
+        }
         auto named = args->path("path");
         if (!named) {
-            // An unknown operation is reported as such, whatever its arguments.
-            if (operation != "exists" && operation != "read_dir" && operation != "stat" &&
-                operation != "read_file" && operation != "read_text_file" && operation != "open_lines" &&
-                operation != "mkdir") {
-                responder.fail("fs." + std::string(operation) + " is not an operation of the file system");
-                return;
-            }
             responder.fail(named.error().message);
             return;
         }
         path = *named;
         const std::string& p = *path;
-        if (operation == "exists") {
-            work = [p](State& state) { return state.exists(p); };
-        } else if (operation == "read_dir") {
-            work = [p](State& state) { return state.read_dir(p); };
-        } else if (operation == "stat") {
-            work = [p](State& state) { return state.stat(p); };
-        } else if (operation == "read_file") {
-            work = [p](State& state) { return state.read_file(p); };
-        } else if (operation == "read_text_file") {
-            work = [p](State& state) { return state.read_text_file(p); };
-        } else if (operation == "open_lines") {
-            work = [p](State& state) { return state.open_lines(p); };
-        } else if (operation == "mkdir") {
+        if (operate) {
+            work = [p, operate](State& state) { return (state.*operate)(p); };
+        } else {
             auto recursive = args->optional_bool("recursive", false);
             if (!recursive) {
                 responder.fail(recursive.error().message);
                 return;
             }
             work = [p, recursive = *recursive](State& state) { return state.mkdir(p, recursive); };
-        } else {
-            responder.fail("fs." + std::string(operation) + " is not an operation of the file system");
-            return;
         }
     }
 
