@@ -13,6 +13,11 @@ interface HeaderBarProps {
   notice?: ComponentChildren;
 }
 
+const steps = [
+  { direction: -1, title: 'Previous', Icon: ArrowLeft },
+  { direction: 1, title: 'Next', Icon: ArrowRight },
+] as const;
+
 /** The header bar: projection controls on the left, the settings button at the right end. */
 export function HeaderBar(props: HeaderBarProps) {
   return (
@@ -33,17 +38,17 @@ export function HeaderBar(props: HeaderBarProps) {
       >
         <EyeOff size={16} /> Black
       </button>
-      <button
-        type="button"
-        class="rounded bg-zinc-800 p-1.5 hover:bg-zinc-700"
-        title="Previous"
-        onClick={() => props.onStep(-1)}
-      >
-        <ArrowLeft size={16} />
-      </button>
-      <button type="button" class="rounded bg-zinc-800 p-1.5 hover:bg-zinc-700" title="Next" onClick={() => props.onStep(1)}>
-        <ArrowRight size={16} />
-      </button>
+      {steps.map(({ direction, title, Icon }) => (
+        <button
+          type="button"
+          key={title}
+          class="rounded bg-zinc-800 p-1.5 hover:bg-zinc-700"
+          title={title}
+          onClick={() => props.onStep(direction)}
+        >
+          <Icon size={16} />
+        </button>
+      ))}
       {props.transport}
       <div class="ml-auto flex items-center gap-2">
         {props.notice}

@@ -20,6 +20,35 @@ interface ToolbarProps {
 const selectClass = `rounded border border-zinc-700 bg-zinc-900 px-2 py-1 text-xs ${darkSelect}`;
 const smallButtonClass = 'rounded bg-zinc-800 px-2 py-1 text-xs disabled:opacity-40';
 
+const filterOptions: [Filter, string][] = [
+  ['all', 'All'],
+  ['images', 'Images'],
+  ['videos', 'Videos'],
+];
+const sortOptions: [Sort, string][] = [
+  ['name', 'Name'],
+  ['date', 'Date'],
+];
+
+interface ChoiceProps<T extends string> {
+  value: T;
+  /** Each option's value and its text, in the order shown. */
+  options: [T, string][];
+  onChoose: (value: T) => void;
+}
+
+function Choice<T extends string>({ value, options, onChoose }: ChoiceProps<T>) {
+  return (
+    <select class={selectClass} value={value} onChange={(event) => onChoose(event.currentTarget.value as T)}>
+      {options.map(([optionValue, text]) => (
+        <option key={optionValue} value={optionValue}>
+          {text}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 /** The folder view's toolbar: Up, the breadcrumbs, filter and sort, refresh, add to playlist. */
 export function Toolbar(props: ToolbarProps) {
   return (
@@ -37,23 +66,8 @@ export function Toolbar(props: ToolbarProps) {
           </span>
         ))}
       </div>
-      <select
-        class={selectClass}
-        value={props.filter}
-        onChange={(event) => props.onFilter(event.currentTarget.value as Filter)}
-      >
-        <option value="all">All</option>
-        <option value="images">Images</option>
-        <option value="videos">Videos</option>
-      </select>
-      <select
-        class={selectClass}
-        value={props.sort}
-        onChange={(event) => props.onSort(event.currentTarget.value as Sort)}
-      >
-        <option value="name">Name</option>
-        <option value="date">Date</option>
-      </select>
+      <Choice value={props.filter} options={filterOptions} onChoose={props.onFilter} />
+      <Choice value={props.sort} options={sortOptions} onChoose={props.onSort} />
       <button type="button" class="rounded bg-zinc-800 p-1.5 hover:bg-zinc-700" title="Refresh" onClick={props.onRefresh}>
         <RefreshCw size={14} />
       </button>
