@@ -59,7 +59,4 @@ struct WildcardPattern::Token {
     bool operator==(const Token&) const = default;
 };
 
-/// Decodes UTF-8; false when `text` is not valid UTF-8.
-bool decode_utf8(std::string_view text, std::u32string& out);
-
 } // namespace lumacast
