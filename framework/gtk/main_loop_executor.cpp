@@ -66,8 +66,4 @@ void MainLoopExecutor::run_on_main(std::function<void()> work) {
                                delete_work_cb);
 }
 
-bool on_main_thread() {
-    return g_main_context_is_owner(g_main_context_default());
-}
-
 } // namespace lumacast::gtk

@@ -24,7 +24,4 @@ class MainLoopExecutor : public Executor {
     GThreadPool* m_pool = nullptr;
 };
 
-/// Whether the caller is on the thread that runs the default main context.
-bool on_main_thread();
-
 } // namespace lumacast::gtk
