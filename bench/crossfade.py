@@ -13,7 +13,6 @@ frames (the fade's start and end count as frame edges).
 import argparse
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
@@ -21,14 +20,9 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 from harness import WebDriver, XServer, wait_until  # noqa: E402
+from media import ffmpeg, project  # noqa: E402
 
 FADE_MS = 1000
-
-EMIT = """
-const [event, payload, done] = arguments;
-window.webkit.messageHandlers.lumacast.postMessage({cmd: 'event.emit', args: {event, payload}})
-  .then(() => done(null), (error) => done(String(error)));
-"""
 
 # Frame times and the opacity transitions of the layers, all on the page's own clock.
 COLLECT = """
@@ -50,8 +44,7 @@ def make_images(folder):
     paths = []
     for colour in ("red", "blue"):
         path = os.path.join(folder, f"{colour}-1080p.png")
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"testsrc2=s=1920x1080,"
-                        f"drawbox=c={colour}@0.5:t=fill", "-frames:v", "1", path], check=True)
+        ffmpeg("-f", "lavfi", "-i", f"testsrc2=s=1920x1080,drawbox=c={colour}@0.5:t=fill", "-frames:v", "1", path)
         paths.append(path)
     return paths
 
@@ -70,12 +63,7 @@ def idle(session):
 
 def measure(session, image, request_id):
     session.execute(RESET)
-    error = session.execute_async(EMIT, "projection-update", {
-        "path": image, "kind": "image", "black": False, "transitionMs": FADE_MS, "scaleMode": "fit",
-        "requestId": request_id,
-    })
-    if error:
-        raise RuntimeError(error)
+    project(session, image, "image", request_id, transition_ms=FADE_MS)
     time.sleep(FADE_MS / 1000)
     # The fade is over when the newest layer's transition has ended (or none ran at all).
     done = ("const p = window.__fadeProbe; const ids = p.runs.map((r) => Number(r.id)).filter(Boolean);"

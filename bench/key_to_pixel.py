@@ -12,7 +12,6 @@ press. Prints the median and the worst of N presses (default 50) for each transi
 """
 
 import argparse
-import json
 import os
 import shutil
 import subprocess
@@ -21,25 +20,18 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Program, XServer, program_path, wait_until  # noqa: E402
-
-SETTINGS_PATH = ("com.olvarn.lumacast", "settings.json")
-
+from harness import Program, XServer, program_path, wait_until, write_settings  # noqa: E402
+from media import solid_picture  # noqa: E402
 
 def make_pictures(folder):
     for name, colour in (("a-red.png", "red"), ("b-blue.png", "blue")):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", f"color=c={colour}:s=1280x1024",
-                        "-frames:v", "1", os.path.join(folder, name)], check=True)
+        solid_picture(os.path.join(folder, name), colour, "1280x1024")
 
 
 def run(x, media, transition_ms, presses):
     program = Program(x)
     try:
-        path = os.path.join(program.env["XDG_DATA_HOME"], *SETTINGS_PATH)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
-            json.dump({"settings": {"folders": [media], "outputDisplayName": None, "transitionMs": transition_ms,
-                                    "scaleMode": "fit", "playlist": []}}, f)
+        write_settings(program.env, [media], transitionMs=transition_ms)
         program.start()
         operator = x.wait_window("Lumacast")
         output = x.wait_window("Lumacast Output")

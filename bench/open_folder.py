@@ -15,18 +15,17 @@ requests per second (entries + 1 over the median time).
 """
 
 import argparse
-import json
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Program, XServer, wait_until  # noqa: E402
+from harness import Program, XServer, wait_until, write_settings  # noqa: E402
+from media import solid_picture  # noqa: E402
 
 TILE = (255, 0, 0)
 AMBER = (252, 211, 77)  # the highlighted folder button's text
@@ -55,8 +54,7 @@ def make_folder(parent: str, files: int) -> str:
     folder = os.path.join(parent, "media")
     os.mkdir(folder)
     first = os.path.join(folder, "img00000.png")
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=320x180",
-                    "-frames:v", "1", first], check=True)
+    solid_picture(first, "red")
     for i in range(1, files):
         shutil.copyfile(first, os.path.join(folder, f"img{i:05d}.png"))
     return folder
@@ -75,11 +73,7 @@ def main() -> int:
     try:
         folder = make_folder(work, options.files)
         program = Program(x, options.binary)
-        settings_dir = os.path.join(program.env["XDG_DATA_HOME"], "com.olvarn.lumacast")
-        os.makedirs(settings_dir)
-        with open(os.path.join(settings_dir, "settings.json"), "w") as f:
-            json.dump({"settings": {"folders": [folder], "outputDisplayName": None, "transitionMs": 400,
-                                    "scaleMode": "fit", "playlist": []}}, f, indent=2)
+        write_settings(program.env, [folder])
         program.start()
         operator = x.wait_window("Lumacast", timeout=60)
         geometry = x.geometry(operator)

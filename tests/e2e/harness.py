@@ -37,18 +37,27 @@ The pieces, each usable on its own:
     or None, ``wm_state(id)`` -> set of "_NET_WM_STATE_*" names, ``has_frame(id)``,
     ``wm_icons(id)`` -> [(width, height, ARGB pixels)] of _NET_WM_ICON.
     Input: ``key(id, *keys)`` (xdotool key names), ``type_text(id, text)``,
-    ``click(x, y, button=1)``, ``activate(id)``, ``close_window(id)`` (asks the window manager
-    to close it, as the title-bar button does).
+    ``click(x, y, button=1)``, ``activate(id)`` (waits until it has the focus),
+    ``raise_window(id)`` (the same request, not waiting), ``close_window(id)`` (asks the
+    window manager to close it, as the title-bar button does).
     Screen: ``screenshot(path=None)`` -> Image of the whole root window (saved as PNG when a
-    path is given), ``window_image(id)`` -> Image of one window's client area,
+    path is given), ``window_image(id)`` -> Image of the screen over one window's client area
+    (a window on top of it shows in it),
     ``pixel(x, y)`` -> (r, g, b) and ``grab(x, y, w, h)`` -> Image, read straight from the
     server with XGetImage (fast, for polling).
 ``Image``
     ``width``, ``height``, ``pixel(x, y)``, ``crop(x, y, w, h)``, ``colours()`` (the set of
     distinct colours), ``is_uniform(colour=None)``, ``save(path)`` (PNG).
+``close_to(colour, expected, tolerance=3)``, ``changed_pixels(first, second)``
+    Colour comparison with a tolerance; how many sampled pixels differ clearly between two
+    images of the same size (a moving or resting video).
 ``console_drawn(image)``
     Whether an image of the operator window shows the console's layout (not a bare
     background or its loading notice).
+``write_settings(env, folders, **fields)``, ``settings_path(env)``
+    The console's stored settings record for a Program's or a WebDriver's ``env``, written
+    before it starts; ``ABSENT_DISPLAY`` as ``outputDisplayName`` keeps the console's own
+    start-up placement from moving the output window.
 ``artifact_path(name)``
     Where a test keeps a screenshot for people to look at: ``$LUMACAST_BUILD_DIR/e2e-artifacts/``.
 ``Program(xserver, binary=None)``
@@ -72,8 +81,8 @@ The pieces, each usable on its own:
     (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree.
 ``LumacastTestCase``
     One XServer per class (``self.x``, from ``setUpClass``), started with ``MONITORS``
-    monitors. ``start_program(binary=None, env=None)`` -> Program and ``start_webdriver(binary=None)``
-    -> Session; every program, driver and session a test starts this way is stopped after
+    monitors. ``start_program(binary=None, env=None, settings=None)`` -> Program and ``start_webdriver(binary=None, settings=None)``
+    -> Session (``settings``: the keyword arguments of ``write_settings``); every program, driver and session a test starts this way is stopped after
     the test, pass or fail, and the next test starts once their windows are gone.
     The class is skipped, not failed, only when Xorg itself cannot start.
 
@@ -657,7 +666,14 @@ class XServer:
         self.run(["xdotool", "type", "--window", str(window), "--", text])
 
     def click(self, x: int, y: int, button: int = 1) -> None:
-        self.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button)])
+        # No --sync: it waits for a motion event, and none comes when the pointer already
+        # stands on the spot, so the click would stall for about 15 s. The server handles the
+        # faked motion and the press in the order they are sent, so the press lands there.
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
+
+    def raise_window(self, window: int) -> None:
+        """Asks the window manager to bring a window to the front (and focus it), not waiting."""
+        self.run(["xdotool", "windowactivate", str(window)], check=False)
 
     def close_window(self, window: int) -> None:
         self._conn.close_window(window)
@@ -687,6 +703,26 @@ class XServer:
 # The program
 
 
+def close_to(colour: tuple[int, int, int], expected: tuple[int, int, int], tolerance: int = 3) -> bool:
+    """Whether each channel of `colour` is within `tolerance` of `expected`."""
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def changed_pixels(first: Image, second: Image, step: int = 4, threshold: int = 24) -> int:
+    """How many of every `step`-th pixel in both directions differ clearly between two images.
+
+    A paused video is drawn again now and then with a level of difference here and there, so
+    only a clear change counts.
+    """
+    a, b, changed = first.rgb, second.rgb, 0
+    for y in range(0, first.height, step):
+        row = y * first.width * 3
+        for i in range(row, row + first.width * 3, 3 * step):
+            if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > threshold:
+                changed += 1
+    return changed
+
+
 def console_drawn(image: Image) -> bool:
     """Whether an image of the operator window's client area shows the console's layout.
 
@@ -696,6 +732,34 @@ def console_drawn(image: Image) -> bool:
     """
     corner = image.crop(0, 0, min(300, image.width), min(120, image.height))
     return len(corner.colours()) > 8 and len(image.colours()) > 64
+
+
+SETTINGS_PATH = ("com.olvarn.lumacast", "settings.json")
+
+# A saved output display that no display reports: the console's own placement at start-up
+# then fails and leaves the output window where the start-up hook put it, so that placement
+# cannot move the window while a test looks at it.
+ABSENT_DISPLAY = "e2e-absent-display"
+
+
+def settings_path(env: dict) -> str:
+    """Where the console keeps its settings record for a program with this environment."""
+    return os.path.join(env["XDG_DATA_HOME"], *SETTINGS_PATH)
+
+
+def write_settings(env: dict, folders: list[str], **fields) -> str:
+    """Stores a settings record (the defaults, with `fields` over them) before the program starts."""
+    settings = {"folders": list(folders), "outputDisplayName": None, "transitionMs": 400, "scaleMode": "fit",
+                "playlist": []}
+    unknown = set(fields) - set(settings)
+    if unknown:
+        raise HarnessError(f"no such settings: {sorted(unknown)}")
+    settings.update(fields)
+    path = settings_path(env)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump({"settings": settings}, f, indent=2)
+    return path
 
 
 def artifact_path(name: str) -> str:
@@ -957,16 +1021,22 @@ class LumacastTestCase(unittest.TestCase):
         except HarnessError:
             pass
 
-    def start_program(self, binary: Optional[str] = None, env: Optional[dict] = None) -> Program:
+    def start_program(self, binary: Optional[str] = None, env: Optional[dict] = None,
+                      settings: Optional[dict] = None) -> Program:
         program = Program(self.x, binary, env)
         self.addCleanup(self._stop_program, program)
+        if settings is not None:
+            write_settings(program.env, **settings)
         return program.start()
 
     def _stop_program(self, program: Program):
         program.stop()
 
-    def start_webdriver(self, binary: Optional[str] = None) -> Session:
-        driver = WebDriver(self.x).start()
+    def start_webdriver(self, binary: Optional[str] = None, settings: Optional[dict] = None) -> Session:
+        driver = WebDriver(self.x)
+        if settings is not None:
+            write_settings(driver.env, **settings)
+        driver.start()
         self.addCleanup(driver.stop)
         session = driver.new_session(binary)
         self.addCleanup(session.close)

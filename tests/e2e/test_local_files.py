@@ -6,11 +6,11 @@ load. The pages' elements are made by script in the operator page, with URLs mad
 
 import os
 import shutil
-import subprocess
-import tempfile
 import unittest
 
-from harness import LumacastTestCase
+from media import MediaTestCase, pattern_clip, solid_picture
+
+STRANGE_NAME = "take #2 100% café Ünïcødé 日本.png"
 
 # Loads an image and answers its natural size, or the failure.
 LOAD_IMAGE = """
@@ -52,34 +52,26 @@ document.body.appendChild(video);
 """
 
 
-def ffmpeg(*args):
-    subprocess.run(["ffmpeg", "-v", "error", "-y", *args], check=True, timeout=180)
-
-
-class TestLocalFiles(LumacastTestCase):
+class TestLocalFiles(MediaTestCase):
     MONITORS = 2
+
+    @staticmethod
+    def make_media(folder):
+        """A still, its copy under a name with characters that need escaping, and two 10 s clips."""
+        solid_picture(os.path.join(folder, "still.png"), "green", "320x200")
+        shutil.copyfile(os.path.join(folder, "still.png"), os.path.join(folder, STRANGE_NAME))
+        # The folder exists, so only the refusal of ".." keeps "sub/../still.png" from loading.
+        os.mkdir(os.path.join(folder, "sub"))
+        pattern_clip(os.path.join(folder, "clip.webm"), size="320x240", codec="vp8", audio="vorbis")
+        pattern_clip(os.path.join(folder, "clip.mp4"), size="320x240", codec="h264", audio="aac")
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.media = tempfile.mkdtemp(prefix="lumacast-local-files-")
         cls.image = os.path.join(cls.media, "still.png")
-        ffmpeg("-f", "lavfi", "-i", "color=c=green:s=320x200", "-frames:v", "1", cls.image)
-        cls.strange = os.path.join(cls.media, "take #2 100% café Ünïcødé 日本.png")
-        shutil.copyfile(cls.image, cls.strange)
-        # The folder exists, so only the refusal of ".." keeps "sub/../still.png" from loading.
-        os.mkdir(os.path.join(cls.media, "sub"))
-        pattern = ["-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=10",
-                   "-f", "lavfi", "-i", "sine=frequency=440:duration=10"]
+        cls.strange = os.path.join(cls.media, STRANGE_NAME)
         cls.webm = os.path.join(cls.media, "clip.webm")
-        ffmpeg(*pattern, "-c:v", "libvpx", "-b:v", "500k", "-c:a", "libvorbis", cls.webm)
         cls.mp4 = os.path.join(cls.media, "clip.mp4")
-        ffmpeg(*pattern, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", cls.mp4)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.media, ignore_errors=True)
-        super().tearDownClass()
 
     def setUp(self):
         super().setUp()

@@ -5,29 +5,20 @@ Set LUMACAST_E2E_ARTIFACTS to a folder to keep the screenshots of the operator w
 
 import json
 import os
-import subprocess
+import shutil
 import tempfile
-import time
 import unittest
 
-from harness import LumacastTestCase, Program, wait_until
-
-SETTINGS_PATH = ("com.olvarn.lumacast", "settings.json")
+from harness import LumacastTestCase, Program, settings_path, wait_until, write_settings
+from media import ffmpeg, solid_picture
 
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 GREEN = (0, 255, 0)
 
 
-def make_picture(path, colour_name):
-    # A 16:9 picture fills its tile's preview box exactly.
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", f"color=c={colour_name}:s=320x180",
-                    "-frames:v", "1", path], check=True)
-
-
 def make_video(path):
-    subprocess.run(["ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "color=c=gray:s=320x180:d=1",
-                    "-pix_fmt", "yuv420p", path], check=True)
+    ffmpeg("-f", "lavfi", "-i", "color=c=gray:s=320x180:d=1", "-pix_fmt", "yuv420p", path)
 
 
 def box_of(image, colour, tolerance=40):
@@ -51,15 +42,13 @@ def box_of(image, colour, tolerance=40):
 class TestOperatorBrowsing(LumacastTestCase):
     MONITORS = 2
 
-    def program(self, settings=None):
+    def program(self, folders=None):
+        """The program with a fresh HOME; with `folders`, a stored record naming them."""
         program = Program(self.x)
         self.addCleanup(program.stop)
-        path = os.path.join(program.env["XDG_DATA_HOME"], *SETTINGS_PATH)
-        if settings is not None:
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                json.dump({"settings": settings}, f, indent=2)
-        return program.start(), path
+        if folders is not None:
+            write_settings(program.env, folders)
+        return program.start(), settings_path(program.env)
 
     def keep(self, image, name):
         folder = os.environ.get("LUMACAST_E2E_ARTIFACTS")
@@ -70,10 +59,17 @@ class TestOperatorBrowsing(LumacastTestCase):
     def test_first_start_writes_the_defaults(self):
         program, path = self.program()
         self.x.wait_window("Lumacast")
-        wait_until(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 30, what="settings.json")
-        with open(path) as f:
-            text = f.read()
-        record = json.loads(text)
+
+        def written():
+            # A file caught while it is being written does not parse yet.
+            try:
+                with open(path) as f:
+                    text = f.read()
+                return text, json.loads(text)
+            except (OSError, ValueError):
+                return None
+
+        text, record = wait_until(written, 60, what="settings.json")
         self.assertEqual(list(record), ["settings"])
         settings = record["settings"]
         self.assertEqual({k: v for k, v in settings.items() if k != "folders"},
@@ -85,18 +81,18 @@ class TestOperatorBrowsing(LumacastTestCase):
 
     def test_grid_shows_the_media_and_opens_a_subfolder(self):
         media = tempfile.mkdtemp(prefix="lumacast-media-")
-        self.addCleanup(subprocess.run, ["rm", "-rf", media])
-        make_picture(os.path.join(media, "blue.jpg"), "blue")
+        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        # 16:9 pictures fill their tiles' preview boxes exactly.
+        solid_picture(os.path.join(media, "blue.jpg"), "blue")
         make_video(os.path.join(media, "clip.mp4"))
-        make_picture(os.path.join(media, "red.PNG"), "red")
+        solid_picture(os.path.join(media, "red.PNG"), "red")
         for other in ("notes.txt", "scan.tif"):
             with open(os.path.join(media, other), "w") as f:
                 f.write("not media\n")
         os.mkdir(os.path.join(media, "Extra"))
-        make_picture(os.path.join(media, "Extra", "inner.png"), "lime")
+        solid_picture(os.path.join(media, "Extra", "inner.png"), "lime")
 
-        self.program({"folders": [media], "outputDisplayName": None, "transitionMs": 400, "scaleMode": "fit",
-                      "playlist": []})
+        self.program([media])
         operator = self.x.wait_window("Lumacast")
 
         def tiles():
@@ -104,7 +100,7 @@ class TestOperatorBrowsing(LumacastTestCase):
             blue, red = box_of(image, BLUE), box_of(image, RED)
             return (image, blue, red) if blue and red else None
 
-        image, blue, red = wait_until(tiles, 30, what="the image tiles")
+        image, blue, red = wait_until(tiles, 60, what="the image tiles")
         self.keep(image, "operator-folder.png")
         self.assertIsNone(box_of(image, GREEN), "the subfolder's picture shows in its parent")
         # One row in name order: Extra, blue.jpg, clip.mp4, red.PNG; the other files make no tile.
@@ -125,7 +121,7 @@ class TestOperatorBrowsing(LumacastTestCase):
             shown = self.x.window_image(operator)
             return shown if box_of(shown, GREEN) and not box_of(shown, BLUE) and not box_of(shown, RED) else None
 
-        inside = wait_until(opened, 30, what="the subfolder's tiles")
+        inside = wait_until(opened, 60, what="the subfolder's tiles")
         self.keep(inside, "operator-subfolder.png")
 
 

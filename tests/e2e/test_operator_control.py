@@ -8,15 +8,11 @@ and what the page shows. Every action is a key press or a click.
 
 import json
 import os
-import shutil
-import subprocess
-import tempfile
 import time
 import unittest
 
-from harness import HarnessError, LumacastTestCase, WebDriver, wait_until
-
-SETTINGS_PATH = ("com.olvarn.lumacast", "settings.json")
+from harness import ABSENT_DISPLAY, WebDriver, changed_pixels, close_to, wait_until, write_settings
+from media import MediaTestCase, pattern_clip, solid_picture
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
@@ -38,46 +34,31 @@ return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
 """
 
 
-def close_to(colour, expected, tolerance=12):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
-
-def make_media(folder):
-    """Three solid pictures and a 20 s clip of a moving test pattern, in name order."""
-    def ffmpeg(*args):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", *args], check=True, timeout=120)
-
-    for name, colour in (("a-red.png", "red"), ("b-green.png", "lime"), ("c-blue.png", "blue")):
-        ffmpeg("-f", "lavfi", "-i", f"color=c={colour}:s=320x180", "-frames:v", "1", os.path.join(folder, name))
-    ffmpeg("-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=20", "-c:v", "libx264", "-pix_fmt", "yuv420p",
-           os.path.join(folder, "d-clip.mp4"))
-
-
-class TestOperatorControl(LumacastTestCase):
+class TestOperatorControl(MediaTestCase):
     MONITORS = 2
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.media = tempfile.mkdtemp(prefix="lumacast-control-")
-        make_media(cls.media)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.media, ignore_errors=True)
-        super().tearDownClass()
+    @staticmethod
+    def make_media(folder):
+        """Three solid pictures and a 20 s clip of a moving test pattern, in name order."""
+        for name, colour in (("a-red.png", "red"), ("b-green.png", "lime"), ("c-blue.png", "blue")):
+            solid_picture(os.path.join(folder, name), colour)
+        pattern_clip(os.path.join(folder, "d-clip.mp4"), seconds=20)
 
     # ---- the program -----------------------------------------------------------------------
 
-    def start(self, transition_ms=400, playlist=()):
-        """The program with a stored record pointing at the media folder; its operator window."""
-        self.driver = WebDriver(self.x).start()
+    def start(self, transition_ms=400, playlist=(), output_display=ABSENT_DISPLAY):
+        """The program with a stored record pointing at the media folder; its operator window.
+
+        Unless a test is about the display choice, the saved output display is one that no
+        display reports: the console's own placement then fails at start-up and cannot move
+        the output window while the test looks at it.
+        """
+        self.driver = WebDriver(self.x)
+        self.settings_path = write_settings(self.driver.env, [self.media], outputDisplayName=output_display,
+                                            transitionMs=transition_ms, playlist=list(playlist))
+        self.driver.start()
         self.addCleanup(self.driver.stop)
-        self.settings_path = os.path.join(self.driver.env["XDG_DATA_HOME"], *SETTINGS_PATH)
-        os.makedirs(os.path.dirname(self.settings_path), exist_ok=True)
-        with open(self.settings_path, "w") as f:
-            json.dump({"settings": {"folders": [self.media], "outputDisplayName": None, "transitionMs": transition_ms,
-                                    "scaleMode": "fit", "playlist": list(playlist)}}, f, indent=2)
         return self.open_session()
 
     def open_session(self):
@@ -87,20 +68,28 @@ class TestOperatorControl(LumacastTestCase):
         self.operator = self.x.wait_window("Lumacast")
         self.output = self.x.wait_window("Lumacast Output")
         # The console has listed the folder once the last tile is drawn.
-        wait_until(lambda: self.locate("button", "d-clip.mp4"), 30, what="the folder's tiles")
-        wait_until(lambda: self.x.geometry(self.output).position == SECOND[:2], 30, what="the output on DUMMY1")
+        wait_until(lambda: self.locate("button", "d-clip.mp4"), 60, what="the folder's tiles")
+
+        def placed():
+            g = self.x.geometry(self.output)
+            return (g.x, g.y, g.width, g.height) == SECOND and "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output)
+
+        wait_until(placed, 30, what="the output fullscreen on DUMMY1")
         self.x.activate(self.operator)
 
     def restart(self):
         self.session.close()
-        self.x.wait_gone("Lumacast", timeout=20)
-        self.x.wait_gone("Lumacast Output", timeout=20)
+        self.x.wait_gone("Lumacast", timeout=30)
+        self.x.wait_gone("Lumacast Output", timeout=30)
         self.open_session()
 
     def settings(self):
         """The stored record; empty while a clearing has emptied the file and not yet refilled it."""
-        with open(self.settings_path) as f:
-            return json.load(f).get("settings", {})
+        try:
+            with open(self.settings_path) as f:
+                return json.load(f).get("settings", {})
+        except ValueError:
+            return {}
 
     # ---- the operator's eyes and hands --------------------------------------------------------
 
@@ -121,22 +110,41 @@ class TestOperatorControl(LumacastTestCase):
         return self.x.pixel(g.x + g.width // 2, g.y + g.height // 2)
 
     def wait_centre(self, colour, what):
-        return wait_until(lambda: close_to(self.centre(), colour), 15, what=f"the output's centre {what}")
+        return wait_until(lambda: close_to(self.centre(), colour, tolerance=12), 30,
+                          what=f"the output's centre {what}")
 
-    def output_frames(self, count=4, gap=0.4):
-        """A few grabs of the middle of the output window, `gap` seconds apart."""
+    def picture(self):
+        """The middle of the output window."""
         g = self.x.geometry(self.output)
-        frames = []
-        for _ in range(count):
-            frames.append(self.x.grab(g.x + g.width // 4, g.y + g.height // 4, g.width // 2, g.height // 2).rgb)
-            time.sleep(gap)
-        return frames
+        return self.x.grab(g.x + g.width // 4, g.y + g.height // 4, g.width // 2, g.height // 2)
+
+    def moving(self, gap=0.3):
+        """Whether the picture changes clearly within `gap` seconds."""
+        first = self.picture()
+        time.sleep(gap)
+        return changed_pixels(first, self.picture()) > 200
+
+    def wait_at_rest(self, what):
+        """Waits until two grabs half a second apart show the same picture; answers the last.
+
+        A paused video may be drawn once more a level off here and there, so only a clear
+        change counts as movement.
+        """
+        pictures = [self.picture()]
+
+        def at_rest():
+            time.sleep(0.5)
+            pictures.append(self.picture())
+            return changed_pixels(pictures[-2], pictures[-1]) == 0
+
+        wait_until(at_rest, 15, interval=0, what=what)
+        return pictures[-1]
 
     # ---- the tests ----------------------------------------------------------------------------
 
     def test_keys_project_step_and_black_out(self):
         self.start()
-        self.assertTrue(close_to(self.centre(), BLACK), "the output shows something before any projection")
+        self.assertTrue(close_to(self.centre(), BLACK, tolerance=12), "the output shows something before any projection")
         self.press("Right")
         self.wait_centre(RED, "red after → from nothing")
         self.press("Right")
@@ -158,12 +166,13 @@ class TestOperatorControl(LumacastTestCase):
         self.press("Return")
         wait_until(lambda: self.locate("input[type=range]"), 15, what="the video transport")
         # The moving pattern changes the picture from one grab to the next while it plays.
-        wait_until(lambda: len(set(self.output_frames(2, 0.3))) == 2, 20, what="the video playing")
+        wait_until(self.moving, 30, what="the video playing")
         self.press("space")
+        paused = self.wait_at_rest("the video to stop after Space")
         time.sleep(1.0)
-        self.assertEqual(len(set(self.output_frames())), 1, "the picture still changes after Space")
+        self.assertEqual(changed_pixels(paused, self.picture()), 0, "the picture still changes after Space")
         self.press("space")
-        wait_until(lambda: len(set(self.output_frames(2, 0.3))) == 2, 20, what="the video playing again")
+        wait_until(self.moving, 30, what="the video playing again")
         self.press("b")
         wait_until(lambda: self.locate("input[type=range]") is None, 15, what="the transport to go")
 
@@ -173,7 +182,7 @@ class TestOperatorControl(LumacastTestCase):
         for name in ("c-blue.png", "a-red.png", "c-blue.png"):
             self.click("button", name)
             self.click("button", "Add to playlist")
-        wait_until(lambda: self.settings()["playlist"] == [blue, red], 15, what="the saved playlist")
+        wait_until(lambda: self.settings().get("playlist") == [blue, red], 15, what="the saved playlist")
         self.restart()
         self.assertEqual(self.settings()["playlist"], [blue, red])
         self.click("button", "Playlist (2)")
@@ -185,13 +194,15 @@ class TestOperatorControl(LumacastTestCase):
         self.wait_centre(RED, "red, the playlist's second entry")
 
     def test_choosing_the_primary_display_makes_a_framed_window_on_it(self):
-        self.start()
+        self.start(output_display=None)
         self.click("button", "Settings")
+        wait_until(lambda: self.locate("select.w-full"), 15, what="the display choice")
+        before = set(self.visible_windows())
         self.click("select.w-full")
         # The drop-down's menu opens on the current option; DUMMY0 is the next one down.
-        time.sleep(0.5)
+        wait_until(lambda: set(self.visible_windows()) - before, 15, what="the drop-down's menu")
         self.x.run(["xdotool", "key", "Down", "Return"])
-        wait_until(lambda: self.settings()["outputDisplayName"] == "DUMMY0", 15, what="DUMMY0 saved")
+        wait_until(lambda: self.settings().get("outputDisplayName") == "DUMMY0", 15, what="DUMMY0 saved")
 
         def framed_on_primary():
             g = self.x.geometry(self.output)

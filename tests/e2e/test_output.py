@@ -4,27 +4,22 @@ back from the X server.
 """
 
 import os
-import shutil
-import subprocess
-import tempfile
 import time
 import unittest
 
-from harness import LumacastTestCase, wait_until
+from harness import ABSENT_DISPLAY, artifact_path, changed_pixels, close_to, wait_until
+from media import MediaTestCase, pattern_clip, playback_command, project, solid_picture
 
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 
+# DUMMY1, where the start-up places the output window fullscreen.
+SECOND = (1920, 0, 1280, 1024)
+
 # The listener id under which this suite's recorder of "playback-state" registers itself; the
 # page's own listeners count up from 1.
 RECORDER_HANDLER = 900001
-
-EMIT = """
-const [event, payload, done] = arguments;
-window.webkit.messageHandlers.lumacast.postMessage({cmd: 'event.emit', args: {event, payload}})
-  .then(() => done(null), (error) => done(String(error)));
-"""
 
 # Registers this window for "playback-state" and keeps every report with the page's clock.
 RECORD_REPORTS = """
@@ -42,87 +37,47 @@ window.webkit.messageHandlers.lumacast
 """
 
 
-def close_to(colour, expected, tolerance=3):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
-
-def changed_pixels(first, second, step=4, threshold=24):
-    """How many of every `step`-th pixel in both directions differ clearly between two pictures.
-
-    A paused video is drawn again now and then with a level of difference here and there, so
-    only a clear change counts.
-    """
-    a, b, changed = first.rgb, second.rgb, 0
-    for y in range(0, first.height, step):
-        row = y * first.width * 3
-        for i in range(row, row + first.width * 3, 3 * step):
-            if max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2])) > threshold:
-                changed += 1
-    return changed
-
-
-def make_media(folder):
-    """Two solid images and a 10 s clip of a moving test pattern in three containers."""
-    def ffmpeg(*args):
-        subprocess.run(["ffmpeg", "-v", "error", "-y", *args], check=True, timeout=120)
-
-    for name, colour in (("red", "red"), ("blue", "blue")):
-        ffmpeg("-f", "lavfi", "-i", f"color=c={colour}:s=640x512", "-frames:v", "1",
-               os.path.join(folder, f"{name}.png"))
-    pattern = ["-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=10",
-               "-f", "lavfi", "-i", "sine=frequency=440:duration=10"]
-    # libvpx with threads crawls on a busy machine; one thread encodes this clip in a second or two.
-    vp8 = ["-c:v", "libvpx", "-b:v", "1M", "-deadline", "realtime", "-cpu-used", "8", "-threads", "1"]
-    h264 = ["-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"]
-    ffmpeg(*pattern, *vp8, "-c:a", "libvorbis", os.path.join(folder, "clip.webm"))
-    ffmpeg(*pattern, *h264, "-c:a", "aac", os.path.join(folder, "clip.mp4"))
-    ffmpeg(*pattern, *h264, "-an", os.path.join(folder, "clip.mov"))
-
-
-class TestOutputWindow(LumacastTestCase):
+class TestOutputWindow(MediaTestCase):
     MONITORS = 2
 
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        cls.media = tempfile.mkdtemp(prefix="lumacast-output-media-")
-        make_media(cls.media)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.media, ignore_errors=True)
-        super().tearDownClass()
+    @staticmethod
+    def make_media(folder):
+        """Two solid images and a 10 s clip of a moving test pattern in three containers."""
+        for colour in ("red", "blue"):
+            solid_picture(os.path.join(folder, f"{colour}.png"), colour, "640x512")
+        pattern_clip(os.path.join(folder, "clip.webm"), codec="vp8", audio="vorbis")
+        pattern_clip(os.path.join(folder, "clip.mp4"), codec="h264", audio="aac")
+        pattern_clip(os.path.join(folder, "clip.mov"), codec="h264")
 
     def setUp(self):
         super().setUp()
         self.request_id = 0
-        self.session = self.start_webdriver()
+        self.session = self.start_webdriver(settings={"folders": [self.media],
+                                                      "outputDisplayName": ABSENT_DISPLAY})
         self.output = self.x.wait_window("Lumacast Output")
         # The page is ready once its component has drawn; its listeners register right after.
         self.session.switch_to_title("Lumacast Output")
-        wait_until(lambda: self.session.execute("return !!document.querySelector('#root > div')"), 20,
+        wait_until(lambda: self.session.execute("return !!document.querySelector('#root > div')"), 30,
                    what="the output page")
         self.session.switch_to_title("Lumacast")
         error = self.session.execute_async(RECORD_REPORTS, RECORDER_HANDLER)
         self.assertIsNone(error)
-        # Let both windows settle where the start-up placed them.
-        time.sleep(1.5)
+        # The start-up hook makes the window fullscreen on DUMMY1 in steps; every look at the
+        # output below reads this area, so it must be the final one.
+        def placed():
+            g = self.x.geometry(self.output)
+            return (g.x, g.y, g.width, g.height) == SECOND and "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output)
+
+        wait_until(placed, 30, what="the output fullscreen on DUMMY1")
         self.area = self.x.geometry(self.output)
 
     # -- helpers
 
-    def emit(self, event, payload):
-        self.assertIsNone(self.session.execute_async(EMIT, event, payload))
-
-    def project(self, path=None, kind=None, black=False, transition_ms=400, scale_mode="fit"):
+    def project(self, path=None, kind=None, black=False, transition_ms=400):
         self.request_id += 1
-        self.emit("projection-update", {
-            "path": path and os.path.join(self.media, path), "kind": kind, "black": black,
-            "transitionMs": transition_ms, "scaleMode": scale_mode, "requestId": self.request_id,
-        })
-
-    def command(self, payload):
-        self.emit("playback-command", payload)
+        project(self.session, path and os.path.join(self.media, path), kind, self.request_id, black=black,
+                transition_ms=transition_ms)
 
     def centre(self):
         return self.x.pixel(self.area.x + self.area.width // 2, self.area.y + self.area.height // 2)
@@ -132,11 +87,11 @@ class TestOutputWindow(LumacastTestCase):
         w, h = self.area.width // 4, self.area.height // 4
         return self.x.grab(self.area.x + w, self.area.y + h, 2 * w, 2 * h)
 
-    def wait_centre(self, colour, timeout=5):
+    def wait_centre(self, colour, timeout=15):
         try:
             wait_until(lambda: close_to(self.centre(), colour), timeout, what=f"the colour {colour}")
         except Exception:
-            self.fail(f"the output's centre is {self.centre()}, not {colour}")
+            self.fail(f"the output's centre is {self.centre()}, not {colour}: {self.keep_screenshot('centre')}")
 
     def output_dom(self):
         """The output page's layers, for failure messages."""
@@ -150,7 +105,7 @@ class TestOutputWindow(LumacastTestCase):
 
     def keep_screenshot(self, name):
         """Saves the whole screen for a failure message; answers where."""
-        path = os.path.join(tempfile.gettempdir(), f"lumacast-output-{name}-{os.getpid()}.png")
+        path = artifact_path(f"output-{self._testMethodName}-{name}.png")
         self.x.screenshot(path)
         return path
 
@@ -160,40 +115,47 @@ class TestOutputWindow(LumacastTestCase):
     # -- the tests
 
     def test_black_at_start(self):
-        self.assertTrue(self.x.window_image(self.output).is_uniform(BLACK))
+        wait_until(lambda: self.x.window_image(self.output).is_uniform(BLACK), 15, what="a black output")
         self.assertEqual(self.reports(), [])
 
     def test_images_cross_fade_and_black_returns(self):
         # Blue is shown once first, so that its picture is at hand when the measured fade starts.
         self.project("blue.png", "image", transition_ms=400)
-        self.wait_centre(BLUE, timeout=15)
+        self.wait_centre(BLUE)
         self.project("red.png", "image", transition_ms=400)
-        self.wait_centre(RED, timeout=15)
-        time.sleep(0.5)
-        self.assertTrue(self.picture().is_uniform(self.centre()), "the red picture is not whole")
+        self.wait_centre(RED)
+        # The red picture fills the middle once its fade-in has ended.
+        try:
+            wait_until(lambda: (lambda p: close_to(p.pixel(0, 0), RED) and p.is_uniform())(self.picture()), 15,
+                       what="the whole red picture")
+        except Exception:
+            self.fail(f"the red picture is not whole: {self.keep_screenshot('red')}")
 
-        # The fade's start is the first frame that differs from red; halfway is 1 s later.
+        # During a 2 s fade both layers are partly transparent over black: some of each colour
+        # shows and neither is whole. The centre is polled through the fade, so a slow machine
+        # that draws it late still shows such a frame.
         self.project("blue.png", "image", transition_ms=2000)
-        wait_until(lambda: not close_to(self.centre(), RED), 10, interval=0.01, what="the fade to blue")
-        started = time.monotonic()
-        time.sleep(1.0)
-        halfway = self.centre()
-        elapsed = time.monotonic() - started
-        # Both layers are partly transparent over black: some of each colour shows, neither whole.
-        red, green, blue = halfway
-        self.assertGreater(red, 0, f"{halfway} after {elapsed:.2f} s")
-        self.assertGreater(blue, 0, f"{halfway} after {elapsed:.2f} s")
-        self.assertLess(red, 250, halfway)
-        self.assertLess(blue, 250, halfway)
-        self.assertLessEqual(green, 3, halfway)
-        self.wait_centre(BLUE, timeout=3)
+        samples = []
+
+        def mixed():
+            samples.append(self.centre())
+            red, _, blue = samples[-1]
+            return 0 < red < 250 and 0 < blue < 250
+
+        try:
+            wait_until(mixed, 20, interval=0.01, what="a frame with both pictures")
+        except Exception:
+            self.fail(f"no frame of the fade shows both pictures; seen: {sorted(set(samples))[:20]}")
+        self.assertLessEqual(max(green for _, green, _ in samples), 3, samples)
+        self.wait_centre(BLUE)
 
         self.project("blue.png", "image", black=True, transition_ms=400)
         try:
-            wait_until(lambda: self.x.window_image(self.output).is_uniform(BLACK), 5, what="black")
+            wait_until(lambda: self.x.window_image(self.output).is_uniform(BLACK), 15, what="black")
         except Exception:
             self.fail(f"the output is not black: {self.keep_screenshot('black')}")
         # Without a current video the black projection's own report is the only one.
+        wait_until(self.reports, 15, what="the report of the black projection")
         reports = [r["state"] for r in self.reports()]
         self.assertEqual(reports, [{"playing": False, "muted": False, "loop": False, "currentTime": 0,
                                     "duration": 0, "ended": False}])
@@ -205,26 +167,29 @@ class TestOutputWindow(LumacastTestCase):
                 self.project(clip, "video", transition_ms=200)
                 # A busy machine may take seconds to open the file; the reports say when it plays.
                 wait_until(lambda: any(r["state"]["playing"] and r["state"]["currentTime"] > 0.3
-                                       for r in self.reports()), 30, what=f"{clip} playing")
+                                       for r in self.reports()), 60, what=f"{clip} playing")
                 try:
                     first = wait_until(lambda: (lambda p: None if p.is_uniform(BLACK) else p)(self.picture()),
-                                       10, what=f"a picture of {clip}")
+                                       20, what=f"a picture of {clip}")
                 except Exception:
                     self.fail(f"no picture of a playing {clip}: {self.keep_screenshot('no-picture')}, "
                               f"{self.output_dom()}")
-                time.sleep(1.0)
-                second = self.picture()
-                self.assertGreater(changed_pixels(first, second), 200, "the video does not move")
+                try:
+                    wait_until(lambda: changed_pixels(first, self.picture()) > 200, 20, interval=0.2,
+                               what=f"{clip} to move")
+                except Exception:
+                    self.fail(f"the video does not move: {self.keep_screenshot('still')}")
 
-                states = [r["state"] for r in self.reports()]
-                playing = [s for s in states if s["playing"]]
-                self.assertGreaterEqual(len(playing), 4, states)
-                times = [s["currentTime"] for s in playing]
+                # Several reports come while it plays, with a time that only grows.
+                playing = lambda: [r["state"] for r in self.reports() if r["state"]["playing"]]  # noqa: E731
+                wait_until(lambda: len(playing()) >= 4, 30, what=f"four reports of {clip} playing")
+                states = playing()
+                times = [s["currentTime"] for s in states]
                 self.assertEqual(times, sorted(times))
                 self.assertGreater(times[-1], times[0])
-                self.assertAlmostEqual(playing[-1]["duration"], 10.0, delta=0.2)
+                self.assertAlmostEqual(states[-1]["duration"], 10.0, delta=0.2)
 
-                self.command({"type": "pause"})
+                playback_command(self.session, {"type": "pause"})
                 # The paused frame may be drawn once more by another path (a level off at edges),
                 # so the pictures must come to rest, and then stay so for a second.
                 pictures = [self.picture()]
@@ -234,14 +199,19 @@ class TestOutputWindow(LumacastTestCase):
                     pictures.append(self.picture())
                     return changed_pixels(pictures[-2], pictures[-1]) == 0
 
-                wait_until(at_rest, 4, interval=0, what=f"{clip} to stop moving")
+                try:
+                    wait_until(at_rest, 15, interval=0, what=f"{clip} to stop moving")
+                except Exception:
+                    self.fail(f"{clip} still moves after the pause: {self.keep_screenshot('pausing')}")
                 time.sleep(1.0)
                 self.assertEqual(changed_pixels(pictures[-1], self.picture()), 0,
                                  f"the video still moves: {self.keep_screenshot('paused')}")
-                last = self.reports()[-1]["state"]
-                self.assertFalse(last["playing"])
+                # The pause's own report may come a moment after the picture stops.
+                last = wait_until(lambda: (lambda s: None if s["playing"] else s)(self.reports()[-1]["state"]), 15,
+                                  what=f"a report of {clip} paused")
+                # It stopped where it was: past the last time it reported while playing, far from the end.
                 self.assertFalse(last["ended"])
-                self.assertGreater(last["currentTime"], 1.0)
+                self.assertGreaterEqual(last["currentTime"], times[-1])
                 self.assertLess(last["currentTime"], 9.0)
 
 

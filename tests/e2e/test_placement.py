@@ -1,10 +1,10 @@
 """Placement of the output window: at start-up, and through the host commands from a page."""
 
-import json
-import os
+import shutil
+import tempfile
 import unittest
 
-from harness import HostError, LumacastTestCase, WebDriver, wait_until
+from harness import ABSENT_DISPLAY, HostError, LumacastTestCase, WebDriver, wait_until, write_settings
 
 OPERATOR = "Lumacast"
 OUTPUT = "Lumacast Output"
@@ -23,17 +23,19 @@ class PlacementCase(LumacastTestCase):
         """
         driver = WebDriver(self.x)
         driver.env.update(extra_env or {})
-        settings_path = os.path.join(driver.env["XDG_DATA_HOME"], "com.olvarn.lumacast", "settings.json")
-        os.makedirs(os.path.dirname(settings_path))
-        with open(settings_path, "w") as f:
-            json.dump({"settings": {"folders": [driver.home], "outputDisplayName": "e2e-absent-display",
-                                    "transitionMs": 400, "scaleMode": "fit", "playlist": []}}, f)
+        write_settings(driver.env, [driver.home], outputDisplayName=ABSENT_DISPLAY)
         driver.start()
         self.addCleanup(driver.stop)
         session = driver.new_session()
         self.addCleanup(session.close)
         session.switch_to_title(OPERATOR)
         return session
+
+    def absent_display_settings(self):
+        """Settings under which only the start-up hook places the output window (see above)."""
+        folder = tempfile.mkdtemp(prefix="lumacast-placement-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        return {"folders": [folder], "outputDisplayName": ABSENT_DISPLAY}
 
     def frame_origin(self, window):
         geometry = self.x.geometry(window)
@@ -65,7 +67,7 @@ class TestPlacementTwoMonitors(PlacementCase):
     MONITORS = 2
 
     def test_start_up_puts_the_output_window_fullscreen_and_above_on_the_second_monitor(self):
-        program = self.start_program()
+        program = self.start_program(settings=self.absent_display_settings())
         output = self.x.wait_window(OUTPUT)
         self.wait_fullscreen_on_second_monitor(output)
         geometry = self.x.geometry(output)
@@ -131,7 +133,7 @@ class TestPlacementOneMonitor(PlacementCase):
     MONITORS = 1
 
     def test_start_up_makes_a_framed_window_centred_on_the_only_monitor(self):
-        program = self.start_program()
+        program = self.start_program(settings=self.absent_display_settings())
         output = self.x.wait_window(OUTPUT)
         self.assert_windowed_at(output, (480, 270))
         self.assertTrue(program.running(), program.stderr_text())

@@ -33,7 +33,14 @@ class StartupChecks:
     def test_output_window_is_black_and_out_of_the_task_bar(self):
         _, _, output = self.start_and_wait()
         self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.wm_state(output))
-        wait_until(lambda: self.x.window_image(output).is_uniform(BLACK), 60, what="a black output window")
+
+        # With one monitor the output is an ordinary framed window that the operator window
+        # may cover, so it is brought to the front before each look at its area.
+        def black():
+            self.x.raise_window(output)
+            return self.x.window_image(output).is_uniform(BLACK)
+
+        wait_until(black, 60, interval=0.5, what="a black output window")
 
     def test_closing_the_operator_window_leaves_the_output_and_closing_both_ends_with_0(self):
         program, operator, output = self.start_and_wait()

@@ -21,7 +21,9 @@ FETCH = (
 )
 
 
-class TestPageScheme(LumacastTestCase):
+class OperatorPageCase(LumacastTestCase):
+    """Each test starts on the operator window's page through WebDriver."""
+
     MONITORS = 2
 
     def setUp(self):
@@ -29,6 +31,8 @@ class TestPageScheme(LumacastTestCase):
         self.session = self.start_webdriver()
         self.session.switch_to_title(OPERATOR)
 
+
+class TestPageScheme(OperatorPageCase):
     def fetch(self, path):
         return self.session.execute_async(FETCH, path)
 
@@ -66,14 +70,7 @@ class TestPageScheme(LumacastTestCase):
         self.assertEqual(len(self.x.find_windows(OUTPUT)), 1)
 
 
-class TestPageBridgeEdges(LumacastTestCase):
-    MONITORS = 2
-
-    def setUp(self):
-        super().setUp()
-        self.session = self.start_webdriver()
-        self.session.switch_to_title(OPERATOR)
-
+class TestPageBridgeEdges(OperatorPageCase):
     def post(self, expression):
         """Posts a raw message to the bridge and reports how its promise settled."""
         return self.session.execute_async(
