@@ -120,41 +120,48 @@ class TestServices(LumacastTestCase):
 
     def dialog_window(self, title, known=()):
         def find():
-            found = [w for w in self.x.find_windows(title) if w not in known]
+            found = [w for w in self.x.find_windows(title) if w not in known and self.x.geometry(w).mapped]
             return found[0] if found else None
-        return wait_until(find, 20, interval=0.2, what=f"a dialog titled {title!r}")
+        return wait_until(find, 30, interval=0.2, what=f"a dialog titled {title!r}")
 
-    def answer(self, dialog, key):
-        # The dialog takes keys once it has the focus; real key presses, as a person's.
-        self.x.activate(dialog)
-        self.x.run(["xdotool", "key", "--clearmodifiers", key])
+    def answer(self, dialog, key, pending):
+        """Presses `key` in the dialog, as a person would, until the waiting page call comes back.
+
+        A dialog the window manager has just mapped may not take keys yet (not focused, or not
+        drawn), and a press it misses is lost; so the key goes again until the call returns.
+        """
+        def answered():
+            # The dialog takes keys once it has the focus; real key presses, as a person's.
+            self.x.activate(dialog)
+            self.x.run(["xdotool", "key", "--clearmodifiers", key])
+            pending.thread.join(3)
+            return pending.outcome is not None
+
+        wait_until(answered, 60, interval=0, what=f"the dialog to take {key}")
 
     def test_confirm_through_the_message_dialog(self):
         question = PendingCall(lambda: self.session.invoke(
             "dialog.message", {"message": "Clear all settings?", "title": "E2E question", "buttons": "YesNo"}))
-        dialog = self.dialog_window("E2E question")
-        self.answer(dialog, "alt+y")
+        self.answer(self.dialog_window("E2E question"), "alt+y", question)
         self.assertIs(question.result(), True)
 
         # Closing the dialog answers no.
         question = PendingCall(lambda: self.session.invoke(
             "dialog.message", {"message": "Again?", "title": "E2E question", "buttons": "YesNo"}))
-        dialog = self.dialog_window("E2E question")
-        self.answer(dialog, "Escape")
+        self.answer(self.dialog_window("E2E question"), "Escape", question)
         self.assertIs(question.result(), False)
 
         # The page's own confirm() shows the same dialog and answers with a promise.
         operators = self.x.find_windows("Lumacast")
         confirmed = PendingCall(lambda: self.session.execute_async(
             "const done = arguments[0]; window.confirm('Proceed?').then(done, e => done('error: ' + e));"))
-        dialog = self.dialog_window("Lumacast", known=operators)
-        self.answer(dialog, "alt+o")
+        self.answer(self.dialog_window("Lumacast", known=operators), "alt+o", confirmed)
         self.assertIs(confirmed.result(), True)
 
     def test_a_cancelled_folder_picker_answers_null(self):
         picked = PendingCall(lambda: self.session.invoke(
             "dialog.open", {"title": "E2E folder", "directory": True, "multiple": False}))
-        self.answer(self.dialog_window("E2E folder"), "Escape")
+        self.answer(self.dialog_window("E2E folder"), "Escape", picked)
         self.assertIsNone(picked.result())
 
 
