@@ -1,3 +1,4 @@
+import { useRef } from 'preact/hooks';
 import type { MediaItem } from '../../shared/types';
 import { MediaTile } from './MediaTile';
 import { SubfolderTile } from './SubfolderTile';
@@ -15,14 +16,28 @@ interface MediaGridProps {
 
 /** The scrolling body of the folder view: subfolders first, then the media files. */
 export function MediaGrid(props: MediaGridProps) {
+  // A double-click is two clicks and a dblclick, each landing on whatever lies under the
+  // pointer by then. When its first click opens a subfolder, the new listing may be drawn
+  // before the rest comes, and the rest would select, project or open one of the new tiles:
+  // the rest of that sequence is passed over.
+  const sequenceOpenedFolder = useRef(false);
+  const passOverAfterOpen = (event: MouseEvent) => {
+    if (event.type === 'click' && event.detail <= 1) sequenceOpenedFolder.current = false;
+    else if (sequenceOpenedFolder.current) event.stopPropagation();
+  };
+  const openSubfolder = (name: string, event: MouseEvent) => {
+    // A click without a count (the keyboard's) starts no sequence.
+    sequenceOpenedFolder.current = event.detail > 0 || event.type === 'dblclick';
+    props.onOpenSubfolder(name);
+  };
   return (
-    <div class="flex-1 overflow-y-auto p-3">
+    <div class="flex-1 overflow-y-auto p-3" onClickCapture={passOverAfterOpen} onDblClickCapture={passOverAfterOpen}>
       {props.loading ? (
         <p class="text-sm text-zinc-500">Loading…</p>
       ) : (
         <div class="grid grid-cols-[repeat(auto-fill,minmax(140px,1fr))] gap-3">
           {props.subfolders.map((name) => (
-            <SubfolderTile key={`dir:${name}`} name={name} onOpen={() => props.onOpenSubfolder(name)} />
+            <SubfolderTile key={`dir:${name}`} name={name} onOpen={(event) => openSubfolder(name, event)} />
           ))}
           {props.items.map((item) => (
             <MediaTile

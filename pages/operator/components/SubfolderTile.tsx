@@ -2,7 +2,7 @@ import { FolderOpen } from 'lucide-preact';
 
 interface SubfolderTileProps {
   name: string;
-  onOpen: () => void;
+  onOpen: (event: MouseEvent) => void;
 }
 
 /** A subfolder of the folder on show; a click (or a double-click) opens it. */
