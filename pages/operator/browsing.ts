@@ -63,9 +63,16 @@ export function visibleMedia(items: readonly MediaItem[], filter: Filter, sort: 
     : kept.sort((a, b) => collator.compare(a.name, b.name));
 }
 
+/** Whether `dir` is `root` or lies below it, compared by whole path components. */
+function isWithin(dir: string, root: string): boolean {
+  if (!dir.startsWith(root)) return false;
+  // "/m/show2" begins with the text of "/m/show" but is beside it, not below it.
+  return dir.length === root.length || /[\\/]$/.test(root) || /[\\/]/.test(dir[root.length]);
+}
+
 export function breadcrumbs(currentDir: string | null, rootFolder: string | null): Crumb[] {
   if (currentDir === null || rootFolder === null) return [];
-  if (!currentDir.startsWith(rootFolder)) return [{ label: currentDir, path: currentDir }];
+  if (!isWithin(currentDir, rootFolder)) return [{ label: currentDir, path: currentDir }];
   const rest = currentDir.slice(rootFolder.length).replace(/^[\\/]/, '');
   const segments = rest === '' ? [] : rest.split(/[\\/]/);
   const crumbs: Crumb[] = [{ label: baseName(rootFolder) || rootFolder, path: rootFolder }];
