@@ -6,7 +6,7 @@ import { initialConsoleState, type ConsoleContext, type ConsoleState } from '../
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
 import type { MediaItem, Settings } from '../../../pages/shared/types';
 import { ConsoleHost } from '../support/console-host';
-import { quietConsole } from './console-fixture';
+import { quietConsole, settle } from './console-fixture';
 
 const consoleError = quietConsole();
 
@@ -192,6 +192,25 @@ describe('breadcrumbs', () => {
       ],
     ],
     ['outside the root', '/elsewhere/x', '/media/show', [['/elsewhere/x', '/elsewhere/x']]],
+    ['beside the root, with the root name as its prefix', '/media/show2', '/media/show', [['/media/show2', '/media/show2']]],
+    [
+      'below a root that ends in a separator',
+      '/media/show/a',
+      '/media/show/',
+      [
+        ['/media/show/', '/media/show/'],
+        ['a', '/media/show/a'],
+      ],
+    ],
+    [
+      'below the file-system root',
+      '/media',
+      '/',
+      [
+        ['/', '/'],
+        ['media', '/media'],
+      ],
+    ],
     [
       'below a drive root',
       'C:\\Media\\Sub',
@@ -381,6 +400,46 @@ describe('the folder view', () => {
     fireEvent.click(screen.getByText('sub').closest('button')!);
     await screen.findByText('inner.png');
     expect(host.callsOf('fs.read_dir').at(-1)).toEqual({ path: '/media/show/sub' });
+  });
+
+  // A double-click is click (detail 1), click (detail 2), dblclick, each on whatever lies
+  // under the pointer at the time: the listing that the first click asked for may have
+  // replaced the tiles in between.
+  it.each([
+    ['a file tile', ['inner.png', 'other.png']],
+    ['a folder tile', ['deeper/', 'inner.png']],
+  ])('opens a double-clicked subfolder once when %s of its listing comes under the pointer', async (_case, inside) => {
+    const host = showFolder((host) => {
+      host.addFile('/media/show/top.png');
+      for (const name of inside) {
+        if (name.endsWith('/')) host.addDir(`/media/show/sub/${name.slice(0, -1)}`);
+        else host.addFile(`/media/show/sub/${name}`);
+      }
+    });
+    await screen.findByText('top.png');
+    // The first tile's place; while a listing loads, the body's text stands there.
+    const underPointer = () => document.querySelector('main .grid > button') ?? document.querySelector('main .p-3')!;
+    const firstTileName = () => underPointer().textContent;
+    fireEvent.click(underPointer(), { detail: 1 });
+    await waitFor(() => expect(firstTileName()).toBe(inside[0].replace('/', '')));
+    fireEvent.click(underPointer(), { detail: 2 });
+    fireEvent.dblClick(underPointer(), { detail: 2 });
+    await settle();
+
+    expect(host.callsOf('fs.read_dir').slice(1)).toEqual([{ path: '/media/show/sub' }]);
+    expect(host.bus.emitted).toEqual([]);
+    expect((screen.getByText('Project') as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('selects on the clicks of a double-click on a file tile and projects on its dblclick', async () => {
+    const host = showFolder((host) => host.addDir('/media/show/sub').addFile('/media/show/a.png'));
+    const tile = (await screen.findByTitle('a.png')).closest('button')!;
+    fireEvent.click(tile, { detail: 1 });
+    fireEvent.click(tile, { detail: 2 });
+    fireEvent.dblClick(tile, { detail: 2 });
+    await settle();
+    expect(host.bus.emitted.map((sent) => (sent.payload as { path: string }).path)).toEqual(['/media/show/a.png']);
+    expect(tile.className).toContain('border-amber-400');
   });
 
   it('disables Up at the root folder and climbs back from a subfolder', async () => {
