@@ -19,7 +19,7 @@ import {
   setTransitionMs,
   step as stepTo,
 } from './projection';
-import { loadSettings, saveSettings } from './settings';
+import { displayNameOf, firstFolder, loadSettings, saveSettings, scaleModeOf, textEntries, transitionMsOf } from './settings';
 import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
 import { FolderSidebar } from './components/FolderSidebar';
@@ -72,6 +72,7 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
   const urlOf = (path: string) => localFileUrl(host, path);
 
   const playlist = useMemo(() => playlistItems(settings), [settings]);
+  const folders = useMemo(() => textEntries(settings?.folders ?? []), [settings]);
 
   const project = (path: string | null, black = false) => report(sendProjection(ctx, path, black));
   const projectSelected = () => report(sendSelected(ctx));
@@ -93,18 +94,18 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
   useEffect(() => {
     const startUp = async () => {
       const loaded = await loadSettings(host);
-      const root = loaded.folders[0] ?? null;
+      const root = firstFolder(loaded);
       ctx.set({ settings: loaded, rootFolder: root });
       if (root !== null) await openDir(ctx, root);
       // Both log their failures and never stop the start-up.
       await refreshDisplays(ctx);
-      await placeOutput(ctx, loaded.outputDisplayName);
+      await placeOutput(ctx, displayNameOf(loaded));
       // Only these three fields: the rest stays whatever the projection holds by now.
       ctx.set({
         currentProjection: {
           ...ctx.state().currentProjection,
-          transitionMs: loaded.transitionMs,
-          scaleMode: loaded.scaleMode,
+          transitionMs: transitionMsOf(loaded),
+          scaleMode: scaleModeOf(loaded),
           black: true,
         },
       });
@@ -139,7 +140,7 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
       />
       <div class="flex min-h-0 flex-1">
         <FolderSidebar
-          folders={settings.folders}
+          folders={folders}
           rootFolder={rootFolder}
           view={state.view}
           playlistCount={settings.playlist.length}
@@ -203,7 +204,10 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
           onTransitionChange={(ms) => report(setTransitionMs(ctx, ms))}
           onScaleChange={(mode) => report(setScaleMode(ctx, mode))}
           onRefreshDisplays={() => report(refreshDisplays(ctx))}
-          onReposition={() => report(placeOutput(ctx, ctx.state().settings?.outputDisplayName ?? null))}
+          onReposition={() => {
+            const saved = ctx.state().settings;
+            report(placeOutput(ctx, saved === null ? null : displayNameOf(saved)));
+          }}
         />
       ) : null}
     </div>

@@ -3,6 +3,7 @@
 import { dialog, fs } from '../shared/services';
 import { baseName, joinPath, mediaKind, parentDir } from '../shared/paths';
 import type { MediaItem } from '../shared/types';
+import { firstFolder } from './settings';
 import type { ConsoleContext, Filter, Sort } from './state';
 
 export interface Crumb {
@@ -117,7 +118,8 @@ export async function removeFolder(ctx: ConsoleContext, folder: string): Promise
   if (settings === null) return;
   await ctx.updateSettings({ ...settings, folders: settings.folders.filter((entry) => entry !== folder) });
   if (ctx.state().rootFolder !== folder) return;
-  const next = ctx.state().settings?.folders[0] ?? null;
+  const remaining = ctx.state().settings;
+  const next = remaining === null ? null : firstFolder(remaining);
   if (next === null) {
     ctx.set({ rootFolder: null, currentDir: null, subfolders: [], mediaItems: [] });
     return;

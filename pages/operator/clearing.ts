@@ -1,7 +1,7 @@
 // Clearing every setting back to the defaults, from the settings dialog.
 import { openDir } from './browsing';
 import { placeOutput } from './displays';
-import { clearAllSettings } from './settings';
+import { clearAllSettings, firstFolder } from './settings';
 import type { ConsoleContext } from './state';
 
 /**
@@ -12,7 +12,7 @@ import type { ConsoleContext } from './state';
  */
 export async function clearAll(ctx: ConsoleContext): Promise<void> {
   const settings = await clearAllSettings(ctx.host);
-  const root = settings.folders[0] ?? null;
+  const root = firstFolder(settings);
   ctx.set({ settings, rootFolder: root });
   if (root !== null) await openDir(ctx, root);
   else ctx.set({ currentDir: null, subfolders: [], mediaItems: [] });

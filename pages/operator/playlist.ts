@@ -2,13 +2,14 @@
 // Every change builds a new record and saves it at once.
 import { baseName, mediaKind } from '../shared/paths';
 import type { MediaItem, Settings } from '../shared/types';
+import { textEntries } from './settings';
 import type { ConsoleContext } from './state';
 
-/** The stored entries that have a media kind, in playlist order; others stay in the file. */
+/** The stored text entries that have a media kind, in playlist order; others stay in the file. */
 export function playlistItems(settings: Settings | null): MediaItem[] {
   if (settings === null) return [];
   const items: MediaItem[] = [];
-  for (const path of settings.playlist) {
+  for (const path of textEntries(settings.playlist)) {
     const kind = mediaKind(path);
     if (kind !== null) items.push({ path, name: baseName(path), kind, modifiedMs: 0 });
   }

@@ -5,6 +5,7 @@ import { mediaKind } from '../shared/paths';
 import type { MediaItem, ProjectionState, ScaleMode } from '../shared/types';
 import { visibleMedia } from './browsing';
 import { playlistItems } from './playlist';
+import { scaleModeOf, transitionMsOf } from './settings';
 import type { ConsoleContext, ConsoleState } from './state';
 
 /** The list that Previous and Next walk: the playlist on show, else the folder's media. */
@@ -25,8 +26,8 @@ export async function project(ctx: ConsoleContext, path: string | null, black = 
     path,
     kind: path === null ? null : mediaKind(path),
     black,
-    transitionMs: settings.transitionMs,
-    scaleMode: settings.scaleMode,
+    transitionMs: transitionMsOf(settings),
+    scaleMode: scaleModeOf(settings),
     requestId,
   };
   ctx.set(path === null ? { currentProjection: payload } : { currentProjection: payload, selectedPath: path });
@@ -67,7 +68,7 @@ export async function setScaleMode(ctx: ConsoleContext, mode: ScaleMode): Promis
   if (shown.path === null || shown.black) return;
   const payload: ProjectionState = {
     ...shown,
-    transitionMs: saved.transitionMs,
+    transitionMs: transitionMsOf(saved),
     scaleMode: mode,
     requestId: ctx.nextRequestId(),
   };

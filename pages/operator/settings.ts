@@ -23,6 +23,36 @@ export function openSettingsStore(host: Host): Promise<Store> {
   return open;
 }
 
+// A file edited by hand may hold values of any type. The readers below give the console what
+// it can use of them; what they pass over stays in the record, and so in the file, until the
+// operator changes that value.
+
+/** The text entries of a stored list, in order. */
+export function textEntries(list: readonly unknown[]): string[] {
+  return list.filter((entry): entry is string => typeof entry === 'string');
+}
+
+/** The first media folder that is text, or null. */
+export function firstFolder(settings: Settings): string | null {
+  return textEntries(settings.folders)[0] ?? null;
+}
+
+/** A stored transition time that is no number gives the default time. */
+export function transitionMsOf(settings: Settings): number {
+  const ms = settings.transitionMs;
+  return typeof ms === 'number' && Number.isFinite(ms) ? ms : defaultSettings.transitionMs;
+}
+
+/** A stored scale mode that is no text gives the default mode. */
+export function scaleModeOf(settings: Settings): string {
+  return typeof settings.scaleMode === 'string' ? settings.scaleMode : defaultSettings.scaleMode;
+}
+
+/** A stored display name that is no text asks for the automatic choice. */
+export function displayNameOf(settings: Settings): string | null {
+  return typeof settings.outputDisplayName === 'string' ? settings.outputDisplayName : null;
+}
+
 export async function buildDefaultSettings(host: Host): Promise<Settings> {
   const present: string[] = [];
   for (const folder of defaultFolders) {

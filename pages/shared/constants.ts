@@ -1,5 +1,5 @@
 // The pages' constants: made once when the shared module loads and never changed.
-import type { Settings } from './types';
+import type { ScaleMode, Settings } from './types';
 
 // Fixed when the pages are built (see pages/build/default-folders.ts).
 declare const __LUMACAST_DEFAULT_FOLDERS__: readonly string[];
@@ -12,13 +12,13 @@ export const videoExtensions: ReadonlySet<string> = new Set(['.mp4', '.webm', '.
 export const defaultFolders: readonly string[] = Object.freeze([...__LUMACAST_DEFAULT_FOLDERS__]);
 
 /** The base of every settings record; users copy it and never change it in place. */
-export const defaultSettings: Readonly<Settings> = Object.freeze({
-  folders: [...defaultFolders],
-  outputDisplayName: null,
+export const defaultSettings = Object.freeze({
+  folders: [...defaultFolders] as string[],
+  outputDisplayName: null as string | null,
   transitionMs: 400,
-  scaleMode: 'fit',
-  playlist: [],
-});
+  scaleMode: 'fit' as ScaleMode,
+  playlist: [] as string[],
+}) satisfies Readonly<Settings>;
 
 export const eventNames = Object.freeze({
   projection: 'projection-update',

@@ -37,13 +37,17 @@ export interface PlaybackState {
   ended: boolean;
 }
 
-/** The operator's persisted record, stored whole under the key "settings". */
+/**
+ * The operator's persisted record, stored whole under the key "settings". A file edited by
+ * hand may hold values of any type here, and they stay as they are until the operator
+ * changes them: the console reads them through the readers of pages/operator/settings.ts.
+ */
 export interface Settings {
-  folders: string[];
-  outputDisplayName: string | null;
-  transitionMs: number;
-  scaleMode: ScaleMode | string;
-  playlist: string[];
+  folders: unknown[];
+  outputDisplayName: unknown;
+  transitionMs: unknown;
+  scaleMode: unknown;
+  playlist: unknown[];
 }
 
 /** One media file as the console lists it. */

@@ -3,6 +3,7 @@ import type { Host } from '../../shared/host';
 import { baseName } from '../../shared/paths';
 import { dialog } from '../../shared/services';
 import type { DisplayInfo, PlaceInfo, ScaleMode, Settings } from '../../shared/types';
+import { displayNameOf, scaleModeOf, textEntries, transitionMsOf } from '../settings';
 import { darkSelect } from './select-look';
 
 interface SettingsDialogProps {
@@ -42,11 +43,10 @@ function readDuration(text: string): number {
  */
 export function SettingsDialog(props: SettingsDialogProps) {
   const { settings, displays, placeInfo } = props;
+  const folders = textEntries(settings.folders);
   // A saved display that is not in the list shows as the automatic choice, and stays saved.
-  const displayValue =
-    settings.outputDisplayName !== null && displays.some((d) => d.name === settings.outputDisplayName)
-      ? settings.outputDisplayName
-      : '';
+  const savedDisplay = displayNameOf(settings);
+  const displayValue = savedDisplay !== null && displays.some((d) => d.name === savedDisplay) ? savedDisplay : '';
 
   const confirmClear = async () => {
     let yes = false;
@@ -72,10 +72,10 @@ export function SettingsDialog(props: SettingsDialogProps) {
           <section>
             <h3 class={sectionHeading}>Folders</h3>
             <ul class="mb-2 space-y-1">
-              {settings.folders.length === 0 ? (
+              {folders.length === 0 ? (
                 <li class="text-sm text-zinc-500">No folders added.</li>
               ) : (
-                settings.folders.map((folder, index) => (
+                folders.map((folder, index) => (
                   <li
                     key={`${index}:${folder}`}
                     class="flex items-start gap-2 rounded border border-zinc-800 bg-zinc-950/50 px-2 py-2"
@@ -140,7 +140,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
                 min={0}
                 max={2000}
                 step={50}
-                value={settings.transitionMs}
+                value={transitionMsOf(settings)}
                 onInput={(event) => props.onTransitionChange(readDuration(event.currentTarget.value))}
               />
             </label>
@@ -148,7 +148,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
               <span class="w-28 text-zinc-400">Scale</span>
               <select
                 class={`rounded border border-zinc-700 bg-zinc-950 px-2 py-1 ${darkSelect}`}
-                value={settings.scaleMode}
+                value={scaleModeOf(settings)}
                 onChange={(event) => props.onScaleChange(event.currentTarget.value as ScaleMode)}
               >
                 <option value="fit">Fit (letterbox)</option>

@@ -129,7 +129,7 @@ describe('settings dialog in the console', () => {
     for (const text of ['1', '10', '100', '1000']) {
       fireEvent.input(field, { target: { value: text } });
       await waitFor(() => expect(saved(host).transitionMs).toBe(Number(text)));
-      savedValues.push(saved(host).transitionMs);
+      savedValues.push(saved(host).transitionMs as number);
     }
     expect(savedValues).toEqual([1, 10, 100, 1000]);
     fireEvent.input(field, { target: { value: '' } });
