@@ -100,10 +100,14 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
       // Both log their failures and never stop the start-up.
       await refreshDisplays(ctx);
       await placeOutput(ctx, displayNameOf(loaded));
+      // The operator may have projected while the start-up waited on the host; that
+      // projection carries its own settings and is on the output, so it stays as sent.
+      const shown = ctx.state().currentProjection;
+      if (shown.requestId !== 0) return;
       // Only these three fields: the rest stays whatever the projection holds by now.
       ctx.set({
         currentProjection: {
-          ...ctx.state().currentProjection,
+          ...shown,
           transitionMs: transitionMsOf(loaded),
           scaleMode: scaleModeOf(loaded),
           black: true,
