@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
 import { defaultFolders } from '../../../pages/shared/constants';
 import { ConsoleHost } from '../support/console-host';
-import { quietConsole, storedRecord } from './console-fixture';
+import { lastProjection, quietConsole, settle, show, startConsole, storedRecord } from './console-fixture';
 
 const consoleError = quietConsole();
 
@@ -96,5 +96,63 @@ describe('OperatorWindow', () => {
     const crumb = screen.getAllByText('show').find((element) => element.className.includes('hover:text-amber-300'));
     fireEvent.click(crumb!);
     await waitFor(() => expect(host.callsOf('fs.read_dir')).toHaveLength(3));
+  });
+
+  it('starts and stays usable with stored entries that are not text, and leaves them in the file', async () => {
+    for (const odd of [2, null, true, { path: show }, [show]]) {
+      const file = storedRecord({ folders: [odd, show], playlist: [odd, `${show}/a.png`, odd] });
+      const host = new ConsoleHost().seedStore(file).addFile(`${show}/a.png`, 1).addFile(`${show}/b.png`, 2);
+      const view = render(<OperatorWindow host={host} />);
+      await screen.findByText('b.png');
+      expect(folderButtons().map((button) => button.textContent)).toEqual(['show']);
+      expect(folderButtons()[0].className).toContain('bg-amber-500/15 text-amber-300');
+      expect(host.callsOf('fs.read_dir')).toEqual([{ path: show }]);
+
+      fireEvent.click(screen.getByText('Settings'));
+      expect(screen.getAllByText('Remove').map((button) => button.previousElementSibling?.textContent)).toEqual([
+        `show${show}`,
+      ]);
+      expect(screen.getByText('Clear all settings')).toBeTruthy();
+      fireEvent.click(document.querySelector('.fixed button')!);
+
+      // The playlist counts every stored entry but shows and walks only the file.
+      fireEvent.click(screen.getByText('Playlist (3)'));
+      expect(screen.getAllByText('image')).toHaveLength(1);
+      fireEvent.click(screen.getByTitle('Next'));
+      fireEvent.click(screen.getByTitle('Next'));
+      await settle();
+      expect(lastProjection(host)).toMatchObject({ path: `${show}/a.png`, requestId: 2 });
+      expect(host.disk.get('settings.json')).toEqual(file);
+      view.unmount();
+    }
+  });
+
+  it('reads stored values of the wrong type as the defaults, leaving them in the file', async () => {
+    const file = storedRecord({ transitionMs: '900', scaleMode: 3, outputDisplayName: { name: 'DUMMY0' } });
+    const host = new ConsoleHost().seedStore(file).addFile(`${show}/a.png`);
+    await startConsole(host);
+    expect(host.callsOf('place_output_window')).toEqual([{ displayName: null }]);
+    fireEvent.dblClick(screen.getByText('a.png'));
+    await settle();
+    expect(lastProjection(host)).toMatchObject({ transitionMs: 400, scaleMode: 'fit' });
+    fireEvent.click(screen.getByText('Settings'));
+    expect(screen.getByDisplayValue('400')).toBeTruthy();
+    expect(screen.getByDisplayValue('Fit (letterbox)')).toBeTruthy();
+    expect(host.disk.get('settings.json')).toEqual(file);
+  });
+
+  it('leaves a projection made while the start-up still waits on the host as it is', async () => {
+    const host = new ConsoleHost().seedStore(storedRecord({ transitionMs: 0 })).addFile(`${show}/a.png`);
+    const answerPlacement = host.hold('place_output_window');
+    render(<OperatorWindow host={host} />);
+    fireEvent.dblClick(await screen.findByText('a.png'));
+    await settle();
+    answerPlacement();
+    await waitFor(() => expect(host.callsOf('place_output_window')).toHaveLength(1));
+    await settle();
+    expect(lastProjection(host)).toMatchObject({ path: `${show}/a.png`, black: false, transitionMs: 0 });
+    expect(screen.queryByText('Black screen')).toBeNull();
+    expect(screen.queryByText('BLACK')).toBeNull();
+    expect(document.querySelector('aside:last-of-type .text-sm')!.textContent).toBe('a.png');
   });
 });
