@@ -7,14 +7,21 @@ import json
 import os
 import shutil
 import tempfile
+import time
 import unittest
 
-from harness import LumacastTestCase, Program, settings_path, wait_until, write_settings
+from harness import LumacastTestCase, Program, close_to, settings_path, wait_until, write_settings
 from media import ffmpeg, solid_picture
 
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 GREEN = (0, 255, 0)
+BLACK = (0, 0, 0)
+
+# The middle of DUMMY1, where the output window stands fullscreen.
+OUTPUT_CENTRE = (1920 + 640, 512)
+# The right sidebar ("Now showing", 18rem) along the operator window's right edge.
+PREVIEW_WIDTH = 288
 
 
 def make_video(path):
@@ -123,6 +130,60 @@ class TestOperatorBrowsing(LumacastTestCase):
 
         inside = wait_until(opened, 60, what="the subfolder's tiles")
         self.keep(inside, "operator-subfolder.png")
+
+    def double_click_subfolder(self, make_subfolder):
+        """Starts on a folder of a subfolder "Extra" (filled by `make_subfolder`) and blue.jpg,
+        double-clicks the subfolder's tile, and answers the operator window once a folder
+        below the first one is on show."""
+        media = tempfile.mkdtemp(prefix="lumacast-media-")
+        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        solid_picture(os.path.join(media, "blue.jpg"), "blue")
+        os.mkdir(os.path.join(media, "Extra"))
+        make_subfolder(os.path.join(media, "Extra"))
+        self.program([media])
+        operator = self.x.wait_window("Lumacast")
+        blue = wait_until(lambda: box_of(self.x.window_image(operator), BLUE), 60, what="the blue tile")
+        tile = blue[2] - blue[0]
+        geometry = self.x.geometry(operator)
+        # The subfolder's tile is the first one, just left of blue.jpg; the second click
+        # follows after a quarter second, well inside the double-click time, so that the
+        # subfolder's listing is usually drawn under the pointer by then.
+        x, y = geometry.x + blue[0] - tile // 2 - 12, geometry.y + blue[1] + (blue[3] - blue[1]) // 3
+        self.x.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "250", "1"])
+
+        def left():
+            image = self.x.window_image(operator)
+            return not box_of(image, BLUE) and (box_of(image, RED) or box_of(image, GREEN))
+
+        wait_until(left, 60, what="a folder below the first one on show")
+        return operator
+
+    def assert_nothing_else_happens(self, operator, seconds=3):
+        """The subfolder stays on show and the output black: nothing was projected or opened."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            image = self.x.window_image(operator)
+            self.assertIsNone(box_of(image, GREEN), "a folder inside the subfolder was opened")
+            red = box_of(image, RED)
+            self.assertIsNotNone(red, "the subfolder's listing went away")
+            self.assertLess(red[2], image.width - PREVIEW_WIDTH, "the red picture shows under \"Now showing\"")
+            self.assertTrue(close_to(self.x.pixel(*OUTPUT_CENTRE), BLACK, tolerance=12), "the output shows a picture")
+            time.sleep(0.2)
+
+    def test_double_click_on_a_subfolder_projects_nothing(self):
+        # The subfolder's first tile, red.png, comes where the subfolder's tile was.
+        operator = self.double_click_subfolder(lambda folder: solid_picture(os.path.join(folder, "red.png"), "red"))
+        self.assert_nothing_else_happens(operator)
+
+    def test_double_click_on_a_subfolder_opens_no_folder_inside_it(self):
+        def make(folder):
+            os.mkdir(os.path.join(folder, "Deeper"))
+            solid_picture(os.path.join(folder, "Deeper", "lime.png"), "lime")
+            solid_picture(os.path.join(folder, "red.png"), "red")
+
+        # Deeper's tile comes where the subfolder's tile was.
+        operator = self.double_click_subfolder(make)
+        self.assert_nothing_else_happens(operator)
 
 
 if __name__ == "__main__":
