@@ -10,7 +10,7 @@ import tempfile
 import time
 import unittest
 
-from harness import LumacastTestCase, Program, close_to, settings_path, wait_until, write_settings
+from harness import LumacastTestCase, Program, close_to, console_drawn, settings_path, wait_until, write_settings
 from media import ffmpeg, solid_picture
 
 RED = (255, 0, 0)
@@ -49,12 +49,12 @@ def box_of(image, colour, tolerance=40):
 class TestOperatorBrowsing(LumacastTestCase):
     MONITORS = 2
 
-    def program(self, folders=None):
+    def program(self, folders=None, **fields):
         """The program with a fresh HOME; with `folders`, a stored record naming them."""
         program = Program(self.x)
         self.addCleanup(program.stop)
         if folders is not None:
-            write_settings(program.env, folders)
+            write_settings(program.env, folders, **fields)
         return program.start(), settings_path(program.env)
 
     def keep(self, image, name):
@@ -130,6 +130,24 @@ class TestOperatorBrowsing(LumacastTestCase):
 
         inside = wait_until(opened, 60, what="the subfolder's tiles")
         self.keep(inside, "operator-subfolder.png")
+
+    def test_starts_on_hand_edited_lists_with_entries_that_are_not_text(self):
+        media = tempfile.mkdtemp(prefix="lumacast-media-")
+        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        picture = solid_picture(os.path.join(media, "blue.jpg"), "blue")
+        program, path = self.program([1, None, media], playlist=[2, None, picture])
+        with open(path) as f:
+            stored = f.read()
+        operator = self.x.wait_window("Lumacast")
+
+        def drawn():
+            image = self.x.window_image(operator)
+            return console_drawn(image) and box_of(image, BLUE)
+
+        wait_until(drawn, 60, what="the console with the folder's tile")
+        with open(path) as f:
+            self.assertEqual(f.read(), stored)
+        self.assertTrue(program.running())
 
     def double_click_subfolder(self, make_subfolder):
         """Starts on a folder of a subfolder "Extra" (filled by `make_subfolder`) and blue.jpg,
