@@ -19,7 +19,15 @@ import {
   setTransitionMs,
   step as stepTo,
 } from './projection';
-import { displayNameOf, firstFolder, loadSettings, saveSettings, scaleModeOf, textEntries, transitionMsOf } from './settings';
+import {
+  displayNameOf,
+  firstFolder,
+  loadSettings,
+  saveSettings,
+  scaleModeOf,
+  textEntries,
+  transitionMsOf,
+} from './settings';
 import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
 import { FolderSidebar } from './components/FolderSidebar';

@@ -31,7 +31,11 @@ export function MediaGrid(props: MediaGridProps) {
     props.onOpenSubfolder(name);
   };
   return (
-    <div class="flex-1 overflow-y-auto p-3" onClickCapture={passOverAfterOpen} onDblClickCapture={passOverAfterOpen}>
+    <div
+      class="flex-1 overflow-y-auto p-3"
+      onClickCapture={passOverAfterOpen}
+      onDblClickCapture={passOverAfterOpen}
+    >
       {props.loading ? (
         <p class="text-sm text-zinc-500">Loading…</p>
       ) : (

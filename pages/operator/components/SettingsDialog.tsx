@@ -46,7 +46,8 @@ export function SettingsDialog(props: SettingsDialogProps) {
   const folders = textEntries(settings.folders);
   // A saved display that is not in the list shows as the automatic choice, and stays saved.
   const savedDisplay = displayNameOf(settings);
-  const displayValue = savedDisplay !== null && displays.some((d) => d.name === savedDisplay) ? savedDisplay : '';
+  const displayValue =
+    savedDisplay !== null && displays.some((d) => d.name === savedDisplay) ? savedDisplay : '';
 
   const confirmClear = async () => {
     let yes = false;

@@ -192,7 +192,12 @@ describe('breadcrumbs', () => {
       ],
     ],
     ['outside the root', '/elsewhere/x', '/media/show', [['/elsewhere/x', '/elsewhere/x']]],
-    ['beside the root, with the root name as its prefix', '/media/show2', '/media/show', [['/media/show2', '/media/show2']]],
+    [
+      'beside the root, with the root name as its prefix',
+      '/media/show2',
+      '/media/show',
+      [['/media/show2', '/media/show2']],
+    ],
     [
       'below a root that ends in a separator',
       '/media/show/a',
@@ -408,7 +413,7 @@ describe('the folder view', () => {
   it.each([
     ['a file tile', ['inner.png', 'other.png']],
     ['a folder tile', ['deeper/', 'inner.png']],
-  ])('opens a double-clicked subfolder once when %s of its listing comes under the pointer', async (_case, inside) => {
+  ])('opens a double-clicked subfolder once when %s of its listing comes under the pointer', async (_c, inside) => {
     const host = showFolder((host) => {
       host.addFile('/media/show/top.png');
       for (const name of inside) {
@@ -418,7 +423,8 @@ describe('the folder view', () => {
     });
     await screen.findByText('top.png');
     // The first tile's place; while a listing loads, the body's text stands there.
-    const underPointer = () => document.querySelector('main .grid > button') ?? document.querySelector('main .p-3')!;
+    const underPointer = () =>
+      document.querySelector('main .grid > button') ?? document.querySelector('main .p-3')!;
     const firstTileName = () => underPointer().textContent;
     fireEvent.click(underPointer(), { detail: 1 });
     await waitFor(() => expect(firstTileName()).toBe(inside[0].replace('/', '')));
@@ -438,7 +444,8 @@ describe('the folder view', () => {
     fireEvent.click(tile, { detail: 2 });
     fireEvent.dblClick(tile, { detail: 2 });
     await settle();
-    expect(host.bus.emitted.map((sent) => (sent.payload as { path: string }).path)).toEqual(['/media/show/a.png']);
+    const projected = host.bus.emitted.map((sent) => (sent.payload as { path: string }).path);
+    expect(projected).toEqual(['/media/show/a.png']);
     expect(tile.className).toContain('border-amber-400');
   });
 

@@ -109,9 +109,8 @@ describe('OperatorWindow', () => {
       expect(host.callsOf('fs.read_dir')).toEqual([{ path: show }]);
 
       fireEvent.click(screen.getByText('Settings'));
-      expect(screen.getAllByText('Remove').map((button) => button.previousElementSibling?.textContent)).toEqual([
-        `show${show}`,
-      ]);
+      const listed = screen.getAllByText('Remove').map((button) => button.previousElementSibling?.textContent);
+      expect(listed).toEqual([`show${show}`]);
       expect(screen.getByText('Clear all settings')).toBeTruthy();
       fireEvent.click(document.querySelector('.fixed button')!);
 
