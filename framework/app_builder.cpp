@@ -22,4 +22,10 @@ AppBuilder& AppBuilder::set_command_handler(CommandHandler handler) {
     return *this;
 }
 
+Result<Application> AppBuilder::build(AppContext context) {
+    if (!context.content)
+        return Error{"the application context holds no pages"};
+    return Application::create(std::move(context), *this);
+}
+
 } // namespace lumacast

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "application.hpp"
 #include "command.hpp"
 #include "context.hpp"
 #include "platform.hpp"
@@ -14,24 +15,6 @@ namespace lumacast {
 
 /// The start-up hook: runs once, after every window of the configuration exists.
 using SetupHook = std::function<Status(AppHandle&)>;
-
-/// A built application: its windows, services and loop. Made by `AppBuilder::build`.
-class Application {
-  public:
-    class Impl;
-    explicit Application(std::unique_ptr<Impl> impl);
-    Application(Application&&) noexcept;
-    Application& operator=(Application&&) noexcept;
-    ~Application();
-
-    /// Runs the loop until the last window has closed and answers the loop's exit code.
-    int run_loop();
-    /// Runs the loop, then ends the process with the loop's exit code.
-    [[noreturn]] void run();
-
-  private:
-    std::unique_ptr<Impl> m_impl;
-};
 
 /// Collects what an application is made of, then builds it from the application context.
 class AppBuilder {

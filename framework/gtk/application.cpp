@@ -1,4 +1,5 @@
 // The GTK backend of the application: the loop, the windows and what they share.
+#include "framework/application.hpp"
 #include "framework/app_builder.hpp"
 #include "framework/event_bus.hpp"
 #include "framework/router.hpp"
@@ -246,11 +247,9 @@ void Application::run() {
     std::_Exit(code);
 }
 
-Result<Application> AppBuilder::build(AppContext context) {
-    if (!context.content)
-        return Error{"the application context holds no pages"};
-    auto impl = std::make_unique<Application::Impl>(std::move(context), m_setup);
-    Status prepared = impl->prepare(*this);
+Result<Application> Application::create(AppContext context, const AppBuilder& builder) {
+    auto impl = std::make_unique<Impl>(std::move(context), builder.setup());
+    Status prepared = impl->prepare(builder);
     if (!prepared)
         return prepared.error();
     return Application(std::move(impl));
