@@ -2,7 +2,8 @@
 
 #include "embedded_content.hpp"
 #include "permissions/permission_set.hpp"
-#include "result.hpp"
+#include "semver.hpp"
+#include "url.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -19,43 +20,6 @@
 #include <vector>
 
 namespace lumacast {
-
-/// A semantic version: major.minor.patch, an optional pre-release part after "-" and an
-/// optional build part after "+".
-struct SemVer {
-    std::uint64_t major = 0;
-    std::uint64_t minor = 0;
-    std::uint64_t patch = 0;
-    std::string pre_release;
-    std::string build;
-
-    /// Parses "1.2.3", "1.2.3-rc.1", "1.2.3+build.5" or "1.2.3-rc.1+build.5". Numbers have
-    /// no leading zeros and fit in 64 bits; the parts are dot-separated non-empty
-    /// identifiers of letters, digits and "-".
-    static Result<SemVer> parse(std::string_view text);
-    /// The text form; `parse(v.to_string())` gives `v` back.
-    std::string to_string() const;
-
-    bool operator==(const SemVer&) const = default;
-};
-
-/// A web address held parsed: scheme, host, optional port, path (at least "/"), and the
-/// optional query and fragment without their "?" and "#".
-struct Url {
-    std::string scheme; // lower-case
-    std::string host;
-    std::optional<std::uint16_t> port;
-    std::string path = "/";
-    std::optional<std::string> query;
-    std::optional<std::string> fragment;
-
-    /// Parses an absolute hierarchical address such as "http://localhost:1420/". An address
-    /// with no scheme, no host, a bad port or a space anywhere is an error.
-    static Result<Url> parse(std::string_view text);
-    std::string to_string() const;
-
-    bool operator==(const Url&) const = default;
-};
 
 struct AppIdentity {
     std::string product_name;

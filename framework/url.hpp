@@ -1,0 +1,30 @@
+#pragma once
+
+#include "result.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumacast {
+
+/// A web address held parsed: scheme, host, optional port, path (at least "/"), and the
+/// optional query and fragment without their "?" and "#".
+struct Url {
+    std::string scheme; // lower-case
+    std::string host;
+    std::optional<std::uint16_t> port;
+    std::string path = "/";
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+
+    /// Parses an absolute hierarchical address such as "http://localhost:1420/". An address
+    /// with no scheme, no host, a bad port or a space anywhere is an error.
+    static Result<Url> parse(std::string_view text);
+    std::string to_string() const;
+
+    bool operator==(const Url&) const = default;
+};
+
+} // namespace lumacast
