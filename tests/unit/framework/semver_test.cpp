@@ -1,4 +1,4 @@
-#include "framework/context.hpp"
+#include "framework/semver.hpp"
 
 #include <gtest/gtest.h>
 

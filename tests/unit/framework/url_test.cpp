@@ -1,4 +1,4 @@
-#include "framework/context.hpp"
+#include "framework/url.hpp"
 
 #include <gtest/gtest.h>
 
