@@ -6,7 +6,6 @@
 #include "framework/services/unsupported_service.hpp"
 
 #include "automation.hpp"
-#include "call_authority.hpp"
 #include "gobject_ptr.hpp"
 #include "gtk_platform.hpp"
 #include "main_loop_executor.hpp"
@@ -15,6 +14,7 @@
 #include "web_window.hpp"
 
 #include "framework/localfile/local_file_server.hpp"
+#include "framework/permissions/call_authority.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -150,7 +150,7 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
     for (auto& service : unsupported_services(m_context.permissions, served))
         m_services.push_back(std::move(service));
 
-    m_authority = gtk::make_call_authority(m_context);
+    m_authority = make_call_authority(m_context);
     m_router = std::make_unique<Router>(*m_authority, builder.command_handler());
     m_router->add_service(m_bus);
     for (auto& service : m_services)

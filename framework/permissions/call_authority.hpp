@@ -5,9 +5,9 @@
 
 #include <memory>
 
-namespace lumacast::gtk {
+namespace lumacast {
 
 /// The authority that decides the pages' calls, made from the context's permission set.
 std::unique_ptr<CallAuthority> make_call_authority(const AppContext& context);
 
-} // namespace lumacast::gtk
+} // namespace lumacast
