@@ -630,6 +630,13 @@ class XServer:
         value = self._property(window, "_NET_WM_STATE")
         return {atom.strip() for atom in value.split(",") if atom.strip()} if value else set()
 
+    def transient_for(self, window: int) -> Optional[int]:
+        """The window that `window` is a dialog of (WM_TRANSIENT_FOR), or None."""
+        # xprop writes this one as "WM_TRANSIENT_FOR(WINDOW): window id # 0x…", without "=".
+        out = self.run(["xprop", "-id", str(window), "WM_TRANSIENT_FOR"], check=False)
+        match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
+        return int(match.group(1), 16) if match else None
+
     def frame_extents(self, window: int) -> Optional[tuple[int, int, int, int]]:
         """(left, right, top, bottom) of the window manager's frame, or None when unset."""
         value = self._property(window, "_NET_FRAME_EXTENTS")

@@ -142,7 +142,10 @@ class TestServices(LumacastTestCase):
     def test_confirm_through_the_message_dialog(self):
         question = PendingCall(lambda: self.session.invoke(
             "dialog.message", {"message": "Clear all settings?", "title": "E2E question", "buttons": "YesNo"}))
-        self.answer(self.dialog_window("E2E question"), "alt+y", question)
+        dialog = self.dialog_window("E2E question")
+        # The dialog belongs to the window whose page asked for it.
+        self.assertEqual(self.x.transient_for(dialog), self.x.wait_window("Lumacast"))
+        self.answer(dialog, "alt+y", question)
         self.assertIs(question.result(), True)
 
         # Closing the dialog answers no.
@@ -161,7 +164,9 @@ class TestServices(LumacastTestCase):
     def test_a_cancelled_folder_picker_answers_null(self):
         picked = PendingCall(lambda: self.session.invoke(
             "dialog.open", {"title": "E2E folder", "directory": True, "multiple": False}))
-        self.answer(self.dialog_window("E2E folder"), "Escape", picked)
+        picker = self.dialog_window("E2E folder")
+        self.assertEqual(self.x.transient_for(picker), self.x.wait_window("Lumacast"))
+        self.answer(picker, "Escape", picked)
         self.assertIsNone(picked.result())
 
 
