@@ -9,6 +9,7 @@
 #include "gobject_ptr.hpp"
 #include "gtk_platform.hpp"
 #include "main_loop_executor.hpp"
+#include "native_windows.hpp"
 #include "page_scheme.hpp"
 #include "web_data.hpp"
 #include "web_window.hpp"
@@ -27,7 +28,7 @@ namespace lumacast {
 
 using gtk::GObjectPtr;
 
-class Application::Impl : public AppHandle {
+class Application::Impl : public AppHandle, public gtk::NativeWindows {
   public:
     Impl(AppContext context, SetupHook setup)
         : m_context(std::move(context)), m_setup(std::move(setup)),
@@ -52,6 +53,11 @@ class Application::Impl : public AppHandle {
     WindowOps* find_window(std::string_view label) override {
         gtk::WebWindow* window = find(label);
         return window ? window->ops() : nullptr;
+    }
+
+    GtkWindow* native_window(std::string_view label) override {
+        gtk::WebWindow* window = find(label);
+        return window ? window->window() : nullptr;
     }
 
     DisplayQueries& display_queries() override {

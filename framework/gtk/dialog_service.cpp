@@ -1,6 +1,7 @@
 #include "dialog_service.hpp"
 
 #include "framework/context.hpp"
+#include "framework/platform.hpp"
 #include "framework/services/call_args.hpp"
 #include "native_windows.hpp"
 
@@ -198,7 +199,9 @@ void DialogService::call(std::string_view operation, CommandCall& call) {
         responder.fail(args.error().message);
         return;
     }
-    GtkWindow* parent = native_window(call.source.window_label);
+    // The GTK application knows its windows; a call from anywhere else has no parent to offer.
+    auto* windows = dynamic_cast<NativeWindows*>(call.app);
+    GtkWindow* parent = windows ? windows->native_window(call.source.window_label) : nullptr;
     Status shown = Error{"dialog." + std::string(operation) + " is not an operation of the dialogs"};
     if (operation == "message")
         shown = show_message(*args, parent, m_default_title, responder);

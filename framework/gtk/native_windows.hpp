@@ -6,12 +6,13 @@
 
 namespace lumacast::gtk {
 
-/// The live GTK window with this label, or nullptr when there is none (not made yet, or
-/// closed). Main thread only.
-GtkWindow* native_window(std::string_view label);
-
-/// Kept by the application as its windows come and go.
-void register_native_window(std::string_view label, GtkWindow* window);
-void forget_native_window(std::string_view label);
+/// The GTK windows of an application, by label: what a dialog needs to find its parent.
+class NativeWindows {
+  public:
+    virtual ~NativeWindows() = default;
+    /// The live GTK window with this label, or nullptr when there is none (not made yet, or
+    /// closed). Main thread only.
+    virtual GtkWindow* native_window(std::string_view label) = 0;
+};
 
 } // namespace lumacast::gtk

@@ -1,7 +1,6 @@
 #include "web_window.hpp"
 
 #include "gtk_platform.hpp"
-#include "native_windows.hpp"
 #include "page_scheme.hpp"
 
 #include <cmath>
@@ -168,7 +167,6 @@ void WebWindow::build(const WindowDefinition& definition) {
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "destroy", G_CALLBACK(destroy_cb), this);
     m_ops = make_window_ops(m_window);
-    register_native_window(m_label, m_window);
 
     if (definition.maximized)
         gtk_window_maximize(m_window);
@@ -257,7 +255,6 @@ gboolean WebWindow::decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decis
 
 void WebWindow::destroy_cb(GtkWidget*, gpointer data) {
     auto* self = static_cast<WebWindow*>(data);
-    forget_native_window(self->m_label);
     self->m_ops.reset();
     self->m_window = nullptr;
     self->m_view = nullptr;
