@@ -19,8 +19,9 @@ struct Url {
     std::optional<std::string> query;
     std::optional<std::string> fragment;
 
-    /// Parses an absolute hierarchical address such as "http://localhost:1420/". An address
-    /// with no scheme, no host, a bad port or a space anywhere is an error.
+    /// Parses an absolute hierarchical address such as "http://localhost:1420/" (with GLib's
+    /// reader). An address with no scheme, no host, user information, a bad port, a broken
+    /// escape or a space anywhere is an error.
     static Result<Url> parse(std::string_view text);
     std::string to_string() const;
 

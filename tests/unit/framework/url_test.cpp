@@ -39,6 +39,16 @@ TEST(Url, KeepsQueryAndFragment) {
     EXPECT_EQ(url->query, "a=1");
     EXPECT_EQ(url->fragment, "top");
     EXPECT_EQ(url->to_string(), "http://localhost:1420/index.html?a=1#top");
+
+    // Escapes stay as written, so the text form reads back as the same address.
+    url = Url::parse("http://localhost/a%2Fb?x%20y#z%20w");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->path, "/a%2Fb");
+    EXPECT_EQ(url->query, "x%20y");
+    EXPECT_EQ(url->fragment, "z%20w");
+    auto again = Url::parse(url->to_string());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *url);
 }
 
 TEST(Url, RejectsMalformedAddresses) {
@@ -56,6 +66,8 @@ TEST(Url, RejectsMalformedAddresses) {
         "http://user@evil.example/", // user information is refused
         "http://[::1/",
         "http://[::1]x/",
+        "http://[zzz]/",        // not an IPv6 address
+        "http://localhost/%zz", // a broken escape
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
