@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,13 +17,8 @@ struct UserFolders {
     bool operator==(const UserFolders&) const = default;
 };
 
-/// Reads an environment variable; absent when it is unset.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-
-/// The folders of `identifier` for the current user, from the XDG variables and their
-/// defaults under the home folder (`HOME`, else the account's entry).
+/// The folders of `identifier` for the current user, from the XDG base folders as GLib reports
+/// them (the variables, else their defaults under the home folder: `HOME`, else the account's).
 UserFolders user_folders(std::string_view identifier);
-/// The same with another source of the environment, for tests.
-UserFolders user_folders(std::string_view identifier, const EnvironmentLookup& environment);
 
 } // namespace lumacast
