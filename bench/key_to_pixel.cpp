@@ -1,8 +1,11 @@
-// Key press to first changed pixel on the output window.
+// Key press to pixel on the output window.
 //
-// Presses a key through XTEST and polls one screen pixel with XGetImage until it differs from
-// what it was before the press; prints each latency in milliseconds, then the median and the
-// worst. Driven by bench/key_to_pixel.py, which starts the program under the test harness.
+// Presses a key through XTEST and polls one screen pixel with XGetImage. For each press it
+// prints one line: the press's wall-clock time (milliseconds since the epoch, the clock that
+// the pages' `performance.timeOrigin + performance.now()` keep), the milliseconds to the first
+// changed pixel, the milliseconds until the pixel reached the value at which it came to rest,
+// and whether the pixel passed through black on the way. The summary line follows. Driven by
+// bench/key_to_pixel.py, which starts the program under the test harness.
 //
 //   lumacast-key-to-pixel X Y PRESSES SETTLE_MS [KEYSYM]
 #include <X11/Xlib.h>
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,6 +36,23 @@ unsigned long read_pixel(Display* display, Window root, int x, int y)
     const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFFUL;
     XDestroyImage(image);
     return pixel;
+}
+
+bool near_black(unsigned long pixel)
+{
+    return ((pixel >> 16) & 0xFF) <= 8 && ((pixel >> 8) & 0xFF) <= 8 && (pixel & 0xFF) <= 8;
+}
+
+double since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
@@ -66,44 +87,59 @@ int main(int argc, char** argv)
     const Window root = DefaultRootWindow(display);
     const auto timeout = std::chrono::seconds(5);
 
-    std::vector<double> latencies;
+    std::vector<double> firsts, wholes;
+    int blacks = 0;
     for (int i = 0; i < presses; ++i) {
         const unsigned long before = read_pixel(display, root, x, y);
         XTestFakeKeyEvent(display, key, True, CurrentTime);
         XTestFakeKeyEvent(display, key, False, CurrentTime);
         XSync(display, False);
         const auto pressed = Clock::now();
-        bool changed = false;
-        while (Clock::now() - pressed < timeout) {
-            if (read_pixel(display, root, x, y) != before) {
-                changed = true;
-                break;
-            }
-        }
-        if (!changed) {
-            std::fprintf(stderr, "press %d: no change within 5 s\n", i + 1);
-            return 1;
-        }
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - pressed).count();
-        latencies.push_back(ms);
-        std::printf("%.1f\n", ms);
-        std::fflush(stdout);
-        // Let the fade finish before the next press, so each press starts from a still picture:
-        // the pixel must hold one value for 100 ms after the settling time.
-        std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
-        for (unsigned long last = read_pixel(display, root, x, y);;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const double pressed_epoch =
+            std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+
+        // Every change of the pixel, until it has held one value for 100 ms after the settling
+        // time, so that each press starts from a still picture.
+        std::vector<std::pair<double, unsigned long>> changes;
+        unsigned long last = before;
+        auto stable_since = Clock::now();
+        while (true) {
             const unsigned long now = read_pixel(display, root, x, y);
-            if (now == last) break;
-            last = now;
+            if (now != last) {
+                changes.emplace_back(since(pressed), now);
+                last = now;
+                stable_since = Clock::now();
+            }
+            if (changes.empty()) {
+                if (Clock::now() - pressed > timeout) {
+                    std::fprintf(stderr, "press %d: no change within 5 s\n", i + 1);
+                    return 1;
+                }
+                continue;
+            }
+            if (since(pressed) > settle_ms && since(stable_since) > 100)
+                break;
+            if (since(pressed) > settle_ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        const unsigned long rest = changes.back().second;
+        double whole = changes.back().first;
+        for (auto it = changes.rbegin(); it != changes.rend() && it->second == rest; ++it)
+            whole = it->first;
+        bool black = false;
+        for (const auto& [at, value] : changes)
+            black = black || (at <= whole && near_black(value) && !near_black(rest));
+        firsts.push_back(changes.front().first);
+        wholes.push_back(whole);
+        blacks += black ? 1 : 0;
+        std::printf("press %d %.3f %.1f %.1f %d\n", i + 1, pressed_epoch, changes.front().first, whole, black ? 1 : 0);
+        std::fflush(stdout);
     }
     XCloseDisplay(display);
 
-    std::vector<double> sorted = latencies;
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t n = sorted.size();
-    const double median = n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-    std::printf("median %.1f ms, worst %.1f ms, n %zu\n", median, sorted.back(), n);
+    std::printf("first change median %.1f ms, worst %.1f ms; whole median %.1f ms, worst %.1f ms; "
+                "through black %d of %zu\n",
+                median(firsts), *std::max_element(firsts.begin(), firsts.end()), median(wholes),
+                *std::max_element(wholes.begin(), wholes.end()), blacks, firsts.size());
     return 0;
 }

@@ -18,12 +18,14 @@ interface LayerProps {
   loop: boolean;
   videoElements: Map<number, HTMLVideoElement>;
   videoEvents: VideoEvents;
+  /** Called once the layer's picture can be drawn without waiting, or has failed to load. */
+  onReady(id: number): void;
 }
 
-export function Layer({ layer, url, transitionMs, scaleMode, muted, loop, videoElements, videoEvents }: LayerProps) {
+export function Layer({ layer, url, transitionMs, scaleMode, muted, loop, videoElements, videoEvents, onReady }: LayerProps) {
   const ref = useRef<HTMLDivElement>(null);
-  // A transition runs only from a style that the engine has computed. On a busy page the 16 ms
-  // until the layer is raised may pass without a style update, and the layer would then appear
+  // A transition runs only from a style that the engine has computed. On a busy page the time
+  // until the layer rises may pass without a style update, and the layer would then appear
   // at once instead of fading in; resolving its style now fixes the fade's starting point.
   useLayoutEffect(() => {
     void getComputedStyle(ref.current!).opacity;
@@ -37,7 +39,7 @@ export function Layer({ layer, url, transitionMs, scaleMode, muted, loop, videoE
       style={{ opacity: layer.opacity, transition: opacityTransition(transitionMs) }}
     >
       {layer.kind === 'image' ? (
-        <img src={url} alt="" draggable={false} class={media} />
+        <LayerImage id={layer.id} url={url} className={media} onReady={onReady} />
       ) : (
         <LayerVideo
           id={layer.id}
@@ -47,10 +49,35 @@ export function Layer({ layer, url, transitionMs, scaleMode, muted, loop, videoE
           loop={loop}
           videoElements={videoElements}
           videoEvents={videoEvents}
+          onReady={onReady}
         />
       )}
     </div>
   );
+}
+
+interface LayerImageProps {
+  id: number;
+  url: string;
+  className: string;
+  onReady(id: number): void;
+}
+
+function LayerImage({ id, url, className, onReady }: LayerImageProps) {
+  const ref = useRef<HTMLImageElement>(null);
+  // The engine decodes a picture when it first paints it, which for a large one takes long
+  // after the layer has risen; decoding it first lets the layer rise on a picture ready to draw.
+  // A picture that cannot be decoded is ready too: its layer shows nothing.
+  useLayoutEffect(() => {
+    const element = ref.current!;
+    const ready = () => onReady(id);
+    element.decode().then(ready, ready);
+    return () => {
+      // The element lets go of its picture at once, so the engine's cache may drop it.
+      element.removeAttribute('src');
+    };
+  }, [id]);
+  return <img ref={ref} src={url} alt="" draggable={false} class={className} />;
 }
 
 interface LayerVideoProps {
@@ -61,20 +88,25 @@ interface LayerVideoProps {
   loop: boolean;
   videoElements: Map<number, HTMLVideoElement>;
   videoEvents: VideoEvents;
+  onReady(id: number): void;
 }
 
-function LayerVideo({ id, url, className, muted, loop, videoElements, videoEvents }: LayerVideoProps) {
+/** A video element has its first frame from this ready state on. */
+const haveCurrentData = 2;
+
+function LayerVideo({ id, url, className, muted, loop, videoElements, videoEvents, onReady }: LayerVideoProps) {
   const ref = useRef<HTMLVideoElement>(null);
 
   const gone = useRef(false);
 
   // The element enters the registry under its layer's id for as long as it exists, so that
   // playback commands and reports find the current video. When its layer goes, the video stops
-  // and lets go of its file at once instead of whenever the element is collected; the pause
-  // that this causes is no news to the console.
+  // and lets go of its file and its decoder at once instead of whenever the element is
+  // collected; the pause that this causes is no news to the console.
   useLayoutEffect(() => {
     const element = ref.current!;
     videoElements.set(id, element);
+    if (element.readyState >= haveCurrentData) onReady(id);
     return () => {
       gone.current = true;
       if (videoElements.get(id) === element) videoElements.delete(id);
@@ -93,6 +125,8 @@ function LayerVideo({ id, url, className, muted, loop, videoElements, videoEvent
       playsInline
       muted={muted}
       loop={loop}
+      onLoadedData={() => gone.current || onReady(id)}
+      onError={() => gone.current || onReady(id)}
       onPlay={() => gone.current || videoEvents.onPlay()}
       onPause={() => gone.current || videoEvents.onPause()}
       onEnded={() => gone.current || videoEvents.onEnded()}

@@ -7,10 +7,25 @@ import { localFileUrl } from '../shared/local-file';
 import { defaultPlaybackState } from '../shared/playback';
 import type { PlaybackCommand, PlaybackState, ProjectionState } from '../shared/types';
 import { Layer, type VideoEvents } from './Layer';
-import { appendLayer, keepOnlyLayer, opacityTransition, raiseLayer, type OutputLayer } from './layers';
+import {
+  appendLayer,
+  cleanUpDelay,
+  dropLayers,
+  fadeOutOthers,
+  fadingWith,
+  opacityTransition,
+  raiseLayer,
+  type OutputLayer,
+} from './layers';
 
 /** Delay before a new layer or the overlay starts to fade in, so that it is first drawn at 0. */
 const fadeInDelayMs = 16;
+/**
+ * The longest that a new layer's picture may take to become ready to draw (a file that never
+ * loads, a stalled read); after this the layer rises as it is, so the old picture never stays
+ * for good.
+ */
+export const readyLimitMs = 10_000;
 const commandReportDelayMs = 50;
 const reportIntervalMs = 250;
 
@@ -38,7 +53,13 @@ export function OutputWindow({ host }: { host: Host }) {
     loop: false,
     currentVideoId: null as number | null,
     pendingTimers: [] as ReturnType<typeof setTimeout>[],
+    /** The clean-ups of layers that are fading out; only the page's end cancels them. */
+    cleanUps: new Set<ReturnType<typeof setTimeout>>(),
     nextLayerId: 1,
+    /** The drawn layers as the handlers last set them. */
+    layers: [] as OutputLayer[],
+    /** The newest layer while it waits to rise, with the fade time of its projection. */
+    incoming: null as { id: number; transitionMs: number; ready: boolean } | null,
   }).current;
   const videoElements = useMemo(() => new Map<number, HTMLVideoElement>(), []);
 
@@ -70,6 +91,44 @@ export function OutputWindow({ host }: { host: Host }) {
       live.pendingTimers.push(setTimeout(action, delayMs));
     };
 
+    const draw = (layers: OutputLayer[]) => {
+      live.layers = layers;
+      setLayers(layers);
+    };
+
+    // A layer that has faded out goes, whatever comes after it: a later projection or a black
+    // one does not keep it, so neither a burst nor a black screen lets layers pile up.
+    const removeLater = (ids: number[], transitionMs: number) => {
+      if (ids.length === 0) return;
+      const timer = setTimeout(() => {
+        live.cleanUps.delete(timer);
+        draw(dropLayers(live.layers, ids));
+      }, cleanUpDelay(transitionMs) - fadeInDelayMs);
+      live.cleanUps.add(timer);
+    };
+
+    const clearCleanUps = () => {
+      for (const timer of live.cleanUps) clearTimeout(timer);
+      live.cleanUps.clear();
+    };
+
+    // The fade starts only once the new picture can be drawn, so the old picture stays until
+    // then and the fade the operator set runs in full on a real picture.
+    const onLayerReady = (id: number) => {
+      const incoming = live.incoming;
+      if (incoming?.id !== id || incoming.ready) return;
+      incoming.ready = true;
+      clearPendingTimers();
+      later(fadeInDelayMs, () => {
+        live.incoming = null;
+        const fading = fadingWith(live.layers, id);
+        setBlackVisible(false);
+        setBlackOpacity(0);
+        draw(raiseLayer(live.layers, id));
+        removeLater(fading, incoming.transitionMs);
+      });
+    };
+
     const onProjectionUpdate = (projection: ProjectionState) => {
       clearPendingTimers();
       setTransitionMs(projection.transitionMs);
@@ -79,15 +138,26 @@ export function OutputWindow({ host }: { host: Host }) {
         setBlackVisible(true);
         setBlackOpacity(0);
         later(fadeInDelayMs, () => setBlackOpacity(1));
+        // A layer still on its way does not rise under the overlay; the pictures it was to
+        // replace fade out under it and go, as they would have with it.
+        const incoming = live.incoming;
+        if (incoming) {
+          live.incoming = null;
+          const fading = fadingWith(live.layers, incoming.id);
+          draw(fadeOutOthers(live.layers, incoming.id));
+          removeLater(fading, projection.transitionMs);
+        }
         currentVideo()?.pause();
         reportState({ playing: false });
         return;
       }
 
-      setBlackVisible(false);
-      setBlackOpacity(0);
       if (!projection.path || !projection.kind) {
-        setLayers([]);
+        setBlackVisible(false);
+        setBlackOpacity(0);
+        clearCleanUps();
+        live.incoming = null;
+        draw([]);
         live.currentVideoId = null;
         return;
       }
@@ -101,10 +171,11 @@ export function OutputWindow({ host }: { host: Host }) {
         path: projection.path,
         kind: projection.kind,
         opacity: 0,
+        shown: false,
       };
-      setLayers((current) => appendLayer(current, layer));
-      later(fadeInDelayMs, () => setLayers((current) => raiseLayer(current, id)));
-      later(Math.max(projection.transitionMs, 50) + 50, () => setLayers((current) => keepOnlyLayer(current, id)));
+      live.incoming = { id, transitionMs: projection.transitionMs, ready: false };
+      draw(appendLayer(live.layers, layer));
+      later(readyLimitMs, () => onLayerReady(id));
       live.currentVideoId = projection.kind === 'video' ? id : null;
     };
 
@@ -149,7 +220,7 @@ export function OutputWindow({ host }: { host: Host }) {
       },
     };
 
-    return { reportState, clearPendingTimers, onProjectionUpdate, onPlaybackCommand, videoEvents };
+    return { reportState, clearPendingTimers, clearCleanUps, onProjectionUpdate, onPlaybackCommand, onLayerReady, videoEvents };
   }, [host]);
 
   useEffect(() => {
@@ -170,6 +241,7 @@ export function OutputWindow({ host }: { host: Host }) {
       active = false;
       for (const stop of stops) stop();
       page.clearPendingTimers();
+      page.clearCleanUps();
       clearInterval(reportInterval);
     };
   }, [host, page]);
@@ -188,6 +260,7 @@ export function OutputWindow({ host }: { host: Host }) {
           loop={loop}
           videoElements={videoElements}
           videoEvents={page.videoEvents}
+          onReady={page.onLayerReady}
         />
       ))}
       <div

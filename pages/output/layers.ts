@@ -10,19 +10,42 @@ export interface OutputLayer {
   kind: MediaKind;
   /** The value towards which the layer's opacity moves. */
   opacity: 0 | 1;
+  /** Whether the layer has risen: a layer that never did was never seen. */
+  shown: boolean;
 }
 
-/** Every existing layer fades out while the new one is added, at opacity 0, on top. */
+/**
+ * The new layer goes on top at opacity 0, while the pictures on screen stay as they are until
+ * it can be drawn; a layer that was still waiting to rise was never seen and goes at once.
+ */
 export function appendLayer(layers: OutputLayer[], layer: OutputLayer): OutputLayer[] {
-  return [...layers.map((old) => (old.opacity === 0 ? old : { ...old, opacity: 0 as const })), layer];
+  return [...layers.filter((old) => old.shown), layer];
 }
 
+/** Every layer but `id` that is still at 1 fades out. */
+export function fadeOutOthers(layers: OutputLayer[], id: number): OutputLayer[] {
+  return layers.map((layer) => (layer.id === id || layer.opacity === 0 ? layer : { ...layer, opacity: 0 as const }));
+}
+
+/** The layer rises to 1 while every other one fades out. */
 export function raiseLayer(layers: OutputLayer[], id: number): OutputLayer[] {
-  return layers.map((layer) => (layer.id === id ? { ...layer, opacity: 1 as const } : layer));
+  return fadeOutOthers(layers, id).map((layer) =>
+    layer.id === id ? { ...layer, opacity: 1 as const, shown: true } : layer,
+  );
 }
 
-export function keepOnlyLayer(layers: OutputLayer[], id: number): OutputLayer[] {
-  return layers.filter((layer) => layer.id === id);
+/** The ids of the layers that `raiseLayer(layers, id)` starts fading out. */
+export function fadingWith(layers: OutputLayer[], id: number): number[] {
+  return layers.filter((layer) => layer.id !== id && layer.opacity === 1).map((layer) => layer.id);
+}
+
+export function dropLayers(layers: OutputLayer[], ids: number[]): OutputLayer[] {
+  return layers.filter((layer) => !ids.includes(layer.id));
+}
+
+/** How long a layer that faded out stays before it goes: the fade and a little more. */
+export function cleanUpDelay(transitionMs: number): number {
+  return Math.max(Number.isFinite(transitionMs) ? transitionMs : 0, 50) + 50;
 }
 
 /** The opacity transition of layers and overlay; a negative or unreadable time fades at once. */

@@ -1,6 +1,6 @@
 import { act, cleanup, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { OutputWindow } from '../../../pages/output/OutputWindow';
+import { OutputWindow, readyLimitMs } from '../../../pages/output/OutputWindow';
 import type { Host, Unlisten } from '../../../pages/shared/host';
 import type { PlaybackCommand, PlaybackState, ProjectionState } from '../../../pages/shared/types';
 import { FakeHost } from '../support/fake-host';
@@ -34,8 +34,11 @@ async function project(fields: Partial<ProjectionState>) {
 
 const image = (path: string, fields: Partial<ProjectionState> = {}) =>
   project({ path, kind: 'image', ...fields });
-const video = (path: string, fields: Partial<ProjectionState> = {}) =>
-  project({ path, kind: 'video', ...fields });
+/** A video whose first frame is at hand at once; `project` with kind "video" waits for it. */
+async function video(path: string, fields: Partial<ProjectionState> = {}) {
+  await project({ path, kind: 'video', ...fields });
+  await dispatch(videos().at(-1)!, 'loadeddata');
+}
 const black = (fields: Partial<ProjectionState> = {}) => project({ black: true, ...fields });
 
 async function dispatch(element: HTMLElement, type: string) {
@@ -73,6 +76,17 @@ function drawn(): [string, string][] {
 
 function videos(): HTMLVideoElement[] {
   return [...container.querySelectorAll('video')];
+}
+
+/** Keeps every image's decode() pending until the test settles it. */
+function holdDecodes() {
+  const pending: { image: HTMLImageElement; done(ok: boolean): void }[] = [];
+  vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
+    return new Promise<void>((resolve, reject) =>
+      pending.push({ image: this, done: (ok) => (ok ? resolve() : reject(new DOMException('bad', 'EncodingError'))) }),
+    );
+  });
+  return pending;
 }
 
 const url = (path: string) => prefix + encodeURIComponent(path);
@@ -135,7 +149,7 @@ describe('OutputWindow', () => {
   it('fades an image in over the black overlay and keeps only it after the clean-up', async () => {
     await mount();
     await image('C:\\Media\\my photo#1.png', { transitionMs: 800 });
-    expect(overlay().style.opacity).toBe('0');
+    expect(overlay().style.opacity).toBe('1');
     expect(drawn()).toEqual([[url('C:\\Media\\my photo#1.png'), '0']]);
     const img = container.querySelector('img')!;
     expect(img.className).toBe('h-full w-full object-contain');
@@ -147,15 +161,21 @@ describe('OutputWindow', () => {
     await advance(15);
     expect(drawn()[0][1]).toBe('0');
     await advance(1);
+    // The overlay fades out as the picture fades in.
     expect(drawn()[0][1]).toBe('1');
+    expect(overlay().style.opacity).toBe('0');
 
+    // The old picture stays until the new one rises, then both fades run together.
     await image('/b.png', { transitionMs: 800 });
     expect(drawn()).toEqual([
-      [url('C:\\Media\\my photo#1.png'), '0'],
+      [url('C:\\Media\\my photo#1.png'), '1'],
       [url('/b.png'), '0'],
     ]);
     await advance(16);
-    expect(drawn()[1][1]).toBe('1');
+    expect(drawn()).toEqual([
+      [url('C:\\Media\\my photo#1.png'), '0'],
+      [url('/b.png'), '1'],
+    ]);
     await advance(849 - 16);
     expect(layers()).toHaveLength(2);
     await advance(1);
@@ -205,18 +225,146 @@ describe('OutputWindow', () => {
     await image('/b.png');
     await advance(5);
     await image('/c.png', { transitionMs: 600 });
-    // The first clean-up (due at 450 ms) and the second layer's fade-in were cancelled.
+    // The second layer's fade-in was cancelled: never seen, it went at once.
     await advance(16);
     expect(drawn()).toEqual([
       [url('/a.png'), '0'],
-      [url('/b.png'), '0'],
       [url('/c.png'), '1'],
     ]);
     await advance(633);
-    expect(layers()).toHaveLength(3);
+    expect(layers()).toHaveLength(2);
     await advance(1);
     expect(layers()).toHaveLength(1);
     expect(drawn()).toEqual([[url('/c.png'), '1']]);
+  });
+
+  it('keeps the old picture until the new one is decoded, then runs the whole fade', async () => {
+    const decodes = holdDecodes();
+    await mount();
+    await image('/a.png');
+    await act(async () => decodes[0].done(true));
+    await advance(500);
+    await image('/large.jpg', { transitionMs: 800 });
+    await advance(5000);
+    expect(drawn()).toEqual([
+      [url('/a.png'), '1'],
+      [url('/large.jpg'), '0'],
+    ]);
+    await act(async () => decodes[1].done(true));
+    await advance(16);
+    expect(drawn()).toEqual([
+      [url('/a.png'), '0'],
+      [url('/large.jpg'), '1'],
+    ]);
+    await advance(833);
+    expect(layers()).toHaveLength(2);
+    await advance(1);
+    expect(drawn()).toEqual([[url('/large.jpg'), '1']]);
+  });
+
+  it.each([
+    ['a picture that fails to decode', async (decodes: ReturnType<typeof holdDecodes>) => {
+      await act(async () => decodes[1].done(false));
+    }],
+    ['a video that fails to load', async () => dispatch(videos().at(-1)!, 'error')],
+    ['a file that never loads, once the limit has passed', async () => advance(1)],
+  ])('lets %s rise in its turn, so the old picture does not stay for good', async (name, settle) => {
+    const decodes = holdDecodes();
+    await mount();
+    await image('/a.png');
+    await act(async () => decodes[0].done(true));
+    await advance(500);
+    if (name.startsWith('a video')) await project({ path: '/broken.mp4', kind: 'video' });
+    else await image('/broken.jpg');
+    await advance(readyLimitMs - 1);
+    expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '0']);
+    await settle(decodes);
+    await advance(16);
+    expect(drawn().map(([, opacity]) => opacity)).toEqual(['0', '1']);
+    await advance(450);
+    expect(layers()).toHaveLength(1);
+  });
+
+  it('starts a video layer fading in at its first frame', async () => {
+    await mount();
+    await video('/a.webm');
+    await advance(500);
+    await project({ path: '/b.webm', kind: 'video' });
+    await advance(1000);
+    expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '0']);
+    await dispatch(videos()[1], 'loadeddata');
+    await advance(16);
+    expect(drawn().map(([, opacity]) => opacity)).toEqual(['0', '1']);
+  });
+
+  it('holds only the layers on screen under a stream faster than the clean-up, and none after', async () => {
+    await mount();
+    const created = new Set<HTMLVideoElement>();
+    let most = 0;
+    // 150 projections 30 ms apart, every third a video: each rises 16 ms after it is ready,
+    // and the one before it fades out over 400 ms.
+    for (let i = 0; i < 150; i++) {
+      if (i % 3 === 1) await video(`/clip${i}.webm`);
+      else await image(`/slide${i}.jpg`);
+      videos().forEach((v) => created.add(v));
+      await advance(30);
+      most = Math.max(most, layers().length);
+    }
+    expect(most).toBeLessThanOrEqual(Math.ceil(450 / 30) + 1);
+    await advance(450);
+    expect(drawn()).toEqual([[url('/slide149.jpg'), '1']]);
+    // Every video that went was stopped and let go of its file.
+    expect(created.size).toBe(50);
+    for (const element of created) {
+      expect(element.isConnected).toBe(false);
+      expect(element.hasAttribute('src')).toBe(false);
+    }
+    expect(new Set(calls.load.mock.contexts)).toEqual(created);
+    expect(vi.getTimerCount()).toBe(1); // the report interval
+  });
+
+  it('drops a layer that never rose as soon as the next projection comes', async () => {
+    holdDecodes();
+    await mount();
+    for (let i = 0; i < 100; i++) {
+      await project({ path: `/clip${i}.webm`, kind: i % 2 ? 'video' : 'image' });
+      await advance(5);
+    }
+    expect(layers()).toHaveLength(1);
+    expect(calls.load).toHaveBeenCalledTimes(49); // every video but the last
+  });
+
+  it('removes the layers that fade out under a black pressed mid-fade, and stops their videos', async () => {
+    await mount();
+    await video('/a.webm');
+    await advance(500);
+    const [a] = videos();
+    // Two projections and black within 60 ms: b rises over a, c is still waiting when black comes.
+    await video('/b.webm');
+    await advance(20);
+    const [, b] = videos();
+    await project({ path: '/c.webm', kind: 'video' });
+    await advance(10);
+    const [, , c] = videos();
+    await black();
+    await advance(1000);
+    expect(videos()).toEqual([c]);
+    for (const gone of [a, b]) {
+      expect(gone.paused).toBe(true);
+      expect(gone.hasAttribute('src')).toBe(false);
+    }
+    expect(c.paused).toBe(true);
+    // Under the overlay nothing rises: c came in too late.
+    await dispatch(c, 'loadeddata');
+    await advance(100);
+    expect(drawn()).toEqual([[url('/c.webm'), '0']]);
+    expect(overlay().style.opacity).toBe('1');
+
+    // The next picture replaces the one that never rose, and the overlay fades out with it.
+    await image('/d.png');
+    await advance(16);
+    expect(drawn()).toEqual([[url('/d.png'), '1']]);
+    expect(overlay().style.opacity).toBe('0');
   });
 
   it.each([
@@ -376,6 +524,7 @@ describe('OutputWindow', () => {
     expect([original.autoplay, original.muted, original.loop]).toEqual([true, false, false]);
 
     await video('/clip.webm', { scaleMode: 'fill' });
+    await advance(16);
     const [older, fresh] = videos();
     expect(older).toBe(original); // a redraw keeps the element and so its playback
     expect(fresh).not.toBe(original);
@@ -425,6 +574,7 @@ describe('OutputWindow', () => {
   it('stops a removed video and lets its file go without reporting its pause', async () => {
     await mount();
     await video('/a.webm');
+    await advance(16);
     await video('/b.webm');
     const [older, current] = videos();
     calls.pause.mockImplementation(function (this: HTMLMediaElement) {
