@@ -1,10 +1,10 @@
 // Key press to pixel on the output window.
 //
 // Presses a key through XTEST and polls one screen pixel with XGetImage. For each press it
-// prints one line: the press's wall-clock time (milliseconds since the epoch, the clock that
-// the pages' `performance.timeOrigin + performance.now()` keep), the milliseconds to the first
-// changed pixel, the milliseconds until the pixel reached the value at which it came to rest,
-// and whether the pixel passed through black on the way. The summary line follows. Driven by
+// prints one line: the press's wall-clock time (milliseconds since the epoch, the clock of the
+// pages' `Date.now()`), the milliseconds to the first changed pixel, the milliseconds until the
+// pixel reached the value at which it came to rest, and whether the pixel passed through black
+// on the way. The summary line follows. Driven by
 // bench/key_to_pixel.py, which starts the program under the test harness.
 //
 //   lumacast-key-to-pixel X Y PRESSES SETTLE_MS [KEYSYM]

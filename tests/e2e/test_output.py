@@ -8,11 +8,14 @@ import time
 import unittest
 
 from harness import ABSENT_DISPLAY, artifact_path, changed_pixels, close_to, wait_until
-from media import MediaTestCase, pattern_clip, playback_command, project, solid_picture
+from media import MediaTestCase, ffmpeg, pattern_clip, playback_command, project, solid_picture
 
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
+
+def dark(colour):
+    return max(colour) < 40
 
 # DUMMY1, where the start-up places the output window fullscreen.
 SECOND = (1920, 0, 1280, 1024)
@@ -20,6 +23,33 @@ SECOND = (1920, 0, 1280, 1024)
 # The listener id under which this suite's recorder of "playback-state" registers itself; the
 # page's own listeners count up from 1.
 RECORDER_HANDLER = 900001
+
+# Sends `count` projections `gapMs` apart from the current page, alternating two images with a
+# video every fifth; answers once the last has been sent.
+STREAM = """
+const [folder, count, gapMs, firstId, done] = arguments;
+const channel = window.webkit.messageHandlers.lumacast;
+let sent = 0;
+const next = () => {
+  const video = sent % 5 === 4;
+  const path = folder + (video ? '/clip.webm' : sent % 2 ? '/red.png' : '/blue.png');
+  channel.postMessage({cmd: 'event.emit', args: {event: 'projection-update', payload: {
+    path, kind: video ? 'video' : 'image', black: false, transitionMs: 400, scaleMode: 'fit',
+    requestId: firstId + sent}}});
+  if (++sent < count) setTimeout(next, gapMs); else done(null);
+};
+next();
+"""
+
+# Counts the output page's layers and video elements on every frame.
+COUNT_LAYERS = """
+const counts = window.__layerCounts = [];
+const tick = () => {
+  counts.push([document.querySelectorAll('[data-layer-id]').length, document.querySelectorAll('video').length]);
+  requestAnimationFrame(tick);
+};
+requestAnimationFrame(tick);
+"""
 
 # Registers this window for "playback-state" and keeps every report with the page's clock.
 RECORD_REPORTS = """
@@ -43,9 +73,13 @@ class TestOutputWindow(MediaTestCase):
 
     @staticmethod
     def make_media(folder):
-        """Two solid images and a 10 s clip of a moving test pattern in three containers."""
+        """Two solid images, a large noisy green photo and a 10 s clip of a moving test pattern in
+        three containers."""
         for colour in ("red", "blue"):
             solid_picture(os.path.join(folder, f"{colour}.png"), colour, "640x512")
+        # A picture as large as a camera's, with noise, so that it takes its time to decode.
+        ffmpeg("-f", "lavfi", "-i", "color=c=lime:s=8000x6000,noise=alls=24:allf=u", "-frames:v", "1", "-q:v", "4",
+               os.path.join(folder, "large.jpg"))
         pattern_clip(os.path.join(folder, "clip.webm"), codec="vp8", audio="vorbis")
         pattern_clip(os.path.join(folder, "clip.mp4"), codec="h264", audio="aac")
         pattern_clip(os.path.join(folder, "clip.mov"), codec="h264")
@@ -112,6 +146,21 @@ class TestOutputWindow(MediaTestCase):
     def reports(self):
         return self.session.execute("return window.__outputReports")
 
+    def watch_centre(self, until, timeout=60):
+        """Polls the output's centre until `until(colour)`; answers every colour seen."""
+        samples = []
+
+        def arrived():
+            samples.append(self.centre())
+            return until(samples[-1])
+
+        try:
+            wait_until(arrived, timeout, interval=0.002, what="the new picture")
+        except Exception:
+            self.fail(f"the new picture did not come; seen {sorted(set(samples))[:20]}: "
+                      f"{self.keep_screenshot('never')}, {self.output_dom()}")
+        return samples
+
     # -- the tests
 
     def test_black_at_start(self):
@@ -159,6 +208,40 @@ class TestOutputWindow(MediaTestCase):
         reports = [r["state"] for r in self.reports()]
         self.assertEqual(reports, [{"playing": False, "muted": False, "loop": False, "currentTime": 0,
                                     "duration": 0, "ended": False}])
+
+    def test_cuts_between_images_show_no_black_frame(self):
+        for name, colour in (("red.png", RED), ("blue.png", BLUE)):
+            self.project(name, "image", transition_ms=0)
+            self.wait_centre(colour)
+        for name, colour in (("red.png", RED), ("blue.png", BLUE)) * 4:
+            self.project(name, "image", transition_ms=0)
+            samples = self.watch_centre(lambda seen: close_to(seen, colour), timeout=15)
+            self.assertEqual([s for s in samples if dark(s)], [], f"a black frame on the cut to {name}")
+
+    def test_slow_picture_keeps_the_old_one_until_it_can_be_drawn(self):
+        self.project("red.png", "image", transition_ms=0)
+        self.wait_centre(RED)
+        self.project("large.jpg", "image", transition_ms=1000)
+        # Red until the green picture comes; never the black between them.
+        samples = self.watch_centre(lambda seen: seen[1] > 150 and seen[0] < 20, timeout=90)
+        self.assertEqual([s for s in samples if dark(s)], [], "black while the large picture loaded")
+
+    def test_stream_faster_than_the_clean_up_keeps_only_the_layers_on_screen(self):
+        self.session.switch_to_title("Lumacast Output")
+        self.session.execute(COUNT_LAYERS)
+        self.session.switch_to_title("Lumacast")
+        # 200 projections 20 ms apart, while each fade lasts 400 ms; the last is a picture.
+        self.assertIsNone(self.session.execute_async(STREAM, self.media, 199, 20, 1000, timeout=120))
+        self.session.switch_to_title("Lumacast Output")
+        try:
+            wait_until(lambda: self.session.execute("return window.__layerCounts.at(-1)") == [1, 0], 30,
+                       what="one layer left")
+        finally:
+            counts = self.session.execute("return window.__layerCounts")
+            self.session.switch_to_title("Lumacast")
+        # The picture on screen, those fading out over 400 ms (at most one a frame) and the one coming in.
+        self.assertLessEqual(max(layers for layers, _ in counts), 30, counts[-40:])
+        self.wait_centre(BLUE)
 
     def test_video_plays_reports_and_pauses(self):
         for clip in ("clip.webm", "clip.mp4", "clip.mov"):
