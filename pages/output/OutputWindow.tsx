@@ -25,7 +25,7 @@ const fadeInDelayMs = 16;
  * loads, a stalled read); after this the layer rises as it is, so the old picture never stays
  * for good.
  */
-export const readyLimitMs = 10_000;
+export const readyLimitMs = 5_000;
 const commandReportDelayMs = 50;
 const reportIntervalMs = 250;
 
