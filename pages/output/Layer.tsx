@@ -22,7 +22,17 @@ interface LayerProps {
   onReady(id: number): void;
 }
 
-export function Layer({ layer, url, transitionMs, scaleMode, muted, loop, videoElements, videoEvents, onReady }: LayerProps) {
+export function Layer({
+  layer,
+  url,
+  transitionMs,
+  scaleMode,
+  muted,
+  loop,
+  videoElements,
+  videoEvents,
+  onReady,
+}: LayerProps) {
   const ref = useRef<HTMLDivElement>(null);
   // A transition runs only from a style that the engine has computed. On a busy page the time
   // until the layer rises may pass without a style update, and the layer would then appear
@@ -94,7 +104,16 @@ interface LayerVideoProps {
 /** A video element has its first frame from this ready state on. */
 const haveCurrentData = 2;
 
-function LayerVideo({ id, url, className, muted, loop, videoElements, videoEvents, onReady }: LayerVideoProps) {
+function LayerVideo({
+  id,
+  url,
+  className,
+  muted,
+  loop,
+  videoElements,
+  videoEvents,
+  onReady,
+}: LayerVideoProps) {
   const ref = useRef<HTMLVideoElement>(null);
 
   const gone = useRef(false);

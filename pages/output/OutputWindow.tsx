@@ -220,7 +220,15 @@ export function OutputWindow({ host }: { host: Host }) {
       },
     };
 
-    return { reportState, clearPendingTimers, clearCleanUps, onProjectionUpdate, onPlaybackCommand, onLayerReady, videoEvents };
+    return {
+      reportState,
+      clearPendingTimers,
+      clearCleanUps,
+      onProjectionUpdate,
+      onPlaybackCommand,
+      onLayerReady,
+      videoEvents,
+    };
   }, [host]);
 
   useEffect(() => {

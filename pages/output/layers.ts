@@ -24,7 +24,9 @@ export function appendLayer(layers: OutputLayer[], layer: OutputLayer): OutputLa
 
 /** Every layer but `id` that is still at 1 fades out. */
 export function fadeOutOthers(layers: OutputLayer[], id: number): OutputLayer[] {
-  return layers.map((layer) => (layer.id === id || layer.opacity === 0 ? layer : { ...layer, opacity: 0 as const }));
+  return layers.map((layer) =>
+    layer.id === id || layer.opacity === 0 ? layer : { ...layer, opacity: 0 as const },
+  );
 }
 
 /** The layer rises to 1 while every other one fades out. */

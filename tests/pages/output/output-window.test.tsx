@@ -83,7 +83,10 @@ function holdDecodes() {
   const pending: { image: HTMLImageElement; done(ok: boolean): void }[] = [];
   vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
     return new Promise<void>((resolve, reject) =>
-      pending.push({ image: this, done: (ok) => (ok ? resolve() : reject(new DOMException('bad', 'EncodingError'))) }),
+      pending.push({
+        image: this,
+        done: (ok) => (ok ? resolve() : reject(new DOMException('bad', 'EncodingError'))),
+      }),
     );
   });
   return pending;
@@ -263,9 +266,10 @@ describe('OutputWindow', () => {
   });
 
   it.each([
-    ['a picture that fails to decode', async (decodes: ReturnType<typeof holdDecodes>) => {
-      await act(async () => decodes[1].done(false));
-    }],
+    [
+      'a picture that fails to decode',
+      async (decodes: ReturnType<typeof holdDecodes>) => act(async () => decodes[1].done(false)),
+    ],
     ['a video that fails to load', async () => dispatch(videos().at(-1)!, 'error')],
     ['a file that never loads, once the limit has passed', async () => advance(1)],
   ])('lets %s rise in its turn, so the old picture does not stay for good', async (name, settle) => {
