@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Cross-fade benchmark: a 1,000 ms fade between two 1920 x 1080 images on the output window.
 
+Before the images, the first video of the page's life is projected with the same fade: for it the
+longest stall of the page's thread (from the projection to the end of the fade, read from a 5 ms
+timer) and the frames of its fade are reported apart.
+
 The program (the automation build) runs under the end-to-end harness: Xorg's dummy driver
 with two monitors and openbox. A script injected into the output page through WebDriver
 collects every requestAnimationFrame time and the start and end of the new layer's opacity
@@ -20,15 +24,17 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
 from harness import WebDriver, XServer, wait_until  # noqa: E402
-from media import ffmpeg, project  # noqa: E402
+from media import ffmpeg, pattern_clip, project  # noqa: E402
 
 FADE_MS = 1000
 
 # Frame times and the opacity transitions of the layers, all on the page's own clock.
 COLLECT = """
-const probe = window.__fadeProbe = {frames: [], runs: [], ends: []};
+const probe = window.__fadeProbe = {frames: [], runs: [], ends: [], beats: []};
 const tick = (time) => { probe.frames.push(time); requestAnimationFrame(tick); };
 requestAnimationFrame(tick);
+const beat = () => { probe.beats.push(performance.now()); setTimeout(beat, 5); };
+beat();
 document.addEventListener('transitionrun', (e) => {
   if (e.propertyName === 'opacity') probe.runs.push({at: performance.now(), id: e.target.dataset.layerId});
 });
@@ -37,7 +43,7 @@ document.addEventListener('transitionend', (e) => {
 });
 """
 
-RESET = "const p = window.__fadeProbe; p.frames = []; p.runs = []; p.ends = [];"
+RESET = "const p = window.__fadeProbe; p.frames = []; p.runs = []; p.ends = []; p.beats = [];"
 
 
 def make_images(folder):
@@ -61,9 +67,9 @@ def idle(session):
     return len(frames), longest_gap(frames) if len(frames) > 1 else float("nan")
 
 
-def measure(session, image, request_id):
+def measure(session, image, request_id, kind="image"):
     session.execute(RESET)
-    project(session, image, "image", request_id, transition_ms=FADE_MS)
+    project(session, image, kind, request_id, transition_ms=FADE_MS)
     time.sleep(FADE_MS / 1000)
     # The fade is over when the newest layer's transition has ended (or none ran at all).
     done = ("const p = window.__fadeProbe; const ids = p.runs.map((r) => Number(r.id)).filter(Boolean);"
@@ -108,6 +114,11 @@ def main():
                        what="the output page")
             session.execute(COLLECT)
             time.sleep(1.5)  # both windows placed, the output's listeners registered
+            clip = pattern_clip(os.path.join(folder, "first.webm"), codec="vp8", audio="vorbis")
+            count, gap, length = measure(session, clip, 100, kind="video")
+            beats = session.execute("return window.__fadeProbe.beats")
+            print(f"first video: {count} frames, longest gap {gap:.1f} ms, fade {length:.0f} ms as the page saw it; "
+                  f"longest stall of the page's thread from the projection on {longest_gap(beats):.0f} ms")
             # The first show of each image also loads and decodes it; those two fades are
             # reported apart from the measured ones.
             for request_id, image in enumerate(images, start=1):

@@ -86,15 +86,10 @@ def web_processes(driver):
     return found
 
 
-def find_output_process(session, driver):
-    """The output's web process, the one that grows when the output page takes 200 MiB, and its
-    size before."""
-    before = {pid: pss_mib(pid) for pid in web_processes(driver)}
-    session.execute("window.__ballast = new Uint8Array(200 << 20).fill(1)")
-    grown = {pid: pss_mib(pid) - size for pid, size in before.items()}
-    session.execute("window.__ballast = null")
-    output = max(grown, key=grown.get)
-    return output, before[output]
+def find_output_process(driver):
+    """The output's web process: the program makes the console's window first and the output's
+    second, and each view starts its web process as it loads its page, so it is the later one."""
+    return max(web_processes(driver))
 
 
 def main():
@@ -115,7 +110,8 @@ def main():
                        what="the output page")
             time.sleep(5)  # both pages settled
             start = sum(pss_mib(pid) for pid in web_processes(driver))
-            output, start_output = find_output_process(session, driver)
+            output = find_output_process(driver)
+            start_output = pss_mib(output)
             session.execute(COUNT)
             session.switch_to_title("Lumacast")
             count = int(args.seconds * 1000 / args.gap_ms)
