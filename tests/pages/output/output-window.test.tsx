@@ -241,64 +241,30 @@ describe('OutputWindow', () => {
     expect(drawn()).toEqual([[url('/c.png'), '1']]);
   });
 
-  it('keeps the old picture until the new one is decoded, then runs the whole fade', async () => {
-    const decodes = holdDecodes();
-    await mount();
-    await image('/a.png');
-    await act(async () => decodes[0].done(true));
-    await advance(500);
-    await image('/large.jpg', { transitionMs: 800 });
-    await advance(5000);
-    expect(drawn()).toEqual([
-      [url('/a.png'), '1'],
-      [url('/large.jpg'), '0'],
-    ]);
-    await act(async () => decodes[1].done(true));
-    await advance(16);
-    expect(drawn()).toEqual([
-      [url('/a.png'), '0'],
-      [url('/large.jpg'), '1'],
-    ]);
-    await advance(833);
-    expect(layers()).toHaveLength(2);
-    await advance(1);
-    expect(drawn()).toEqual([[url('/large.jpg'), '1']]);
-  });
-
+  type Decodes = ReturnType<typeof holdDecodes>;
+  const newest = () => videos().at(-1)!;
   it.each([
-    [
-      'a picture that fails to decode',
-      async (decodes: ReturnType<typeof holdDecodes>) => act(async () => decodes[1].done(false)),
-    ],
-    ['a video that fails to load', async () => dispatch(videos().at(-1)!, 'error')],
-    ['a file that never loads, once the limit has passed', async () => advance(1)],
-  ])('lets %s rise in its turn, so the old picture does not stay for good', async (name, settle) => {
+    ['a picture, once decoded', 'image', (d: Decodes) => act(async () => d[1].done(true))],
+    ['a picture that fails to decode', 'image', (d: Decodes) => act(async () => d[1].done(false))],
+    ['a video, at its first frame', 'video', () => dispatch(newest(), 'loadeddata')],
+    ['a video that fails to load', 'video', () => dispatch(newest(), 'error')],
+    ['a file that never loads, once the limit has passed', 'image', () => advance(1)],
+  ] as const)('keeps the old picture until %s can be drawn, then runs the whole fade', async (_, kind, settle) => {
     const decodes = holdDecodes();
     await mount();
     await image('/a.png');
     await act(async () => decodes[0].done(true));
     await advance(500);
-    if (name.startsWith('a video')) await project({ path: '/broken.mp4', kind: 'video' });
-    else await image('/broken.jpg');
+    await project({ path: kind === 'image' ? '/large.jpg' : '/clip.mp4', kind, transitionMs: 800 });
     await advance(readyLimitMs - 1);
     expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '0']);
     await settle(decodes);
     await advance(16);
     expect(drawn().map(([, opacity]) => opacity)).toEqual(['0', '1']);
-    await advance(450);
+    await advance(833);
+    expect(layers()).toHaveLength(2);
+    await advance(1);
     expect(layers()).toHaveLength(1);
-  });
-
-  it('starts a video layer fading in at its first frame', async () => {
-    await mount();
-    await video('/a.webm');
-    await advance(500);
-    await project({ path: '/b.webm', kind: 'video' });
-    await advance(1000);
-    expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '0']);
-    await dispatch(videos()[1], 'loadeddata');
-    await advance(16);
-    expect(drawn().map(([, opacity]) => opacity)).toEqual(['0', '1']);
   });
 
   it('holds only the layers on screen under a stream faster than the clean-up, and none after', async () => {
