@@ -30,6 +30,10 @@ WindowDefinition output_window() {
     window.decorations = false;
     window.always_on_top = true;
     window.skip_taskbar = true;
+    // The output takes no keys: the operator's go to the console, even while the window
+    // manager raises or fullscreens the output (openbox focuses a window going fullscreen).
+    window.focus = false;
+    window.focusable = false;
     // Black shows before the page draws, so the projection never flashes white.
     window.background_color = Rgba{0, 0, 0, 255};
     return window;
