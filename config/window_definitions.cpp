@@ -17,6 +17,10 @@ WindowDefinition operator_window() {
     // The console's two fixed-width sidebars need this much room beside its centre.
     window.min_width = 960;
     window.min_height = 600;
+    // The console is panels, text and small tiles: painted by its web process, it draws
+    // sooner after start-up and holds far less memory than through the compositor, which
+    // stays for the output's full-screen fades and videos.
+    window.accelerated_compositing = false;
     return window;
 }
 
