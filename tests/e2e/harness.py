@@ -429,32 +429,29 @@ class XConnection:
         finally:
             self._x.XDestroyImage(image)
 
-    def set_wm_state(self, window: int, state: str, on: bool):
-        """Asks the window manager to set or clear one _NET_WM_STATE flag, as its own menu does."""
+    def _send_wm_message(self, window: int, message: bytes, *data: int):
+        """A client message to the window manager about `window`, as pagers and tools send them."""
         event = _XEvent()
         event.xclient.type = self._CLIENT_MESSAGE
         event.xclient.send_event = 1
         event.xclient.window = window
-        event.xclient.message_type = self._x.XInternAtom(self._display, b"_NET_WM_STATE", 0)
+        event.xclient.message_type = self._x.XInternAtom(self._display, message, 0)
         event.xclient.format = 32
-        event.xclient.data[0] = 1 if on else 0  # _NET_WM_STATE_ADD or _REMOVE
-        event.xclient.data[1] = self._x.XInternAtom(self._display, state.encode(), 0)
-        event.xclient.data[3] = 2  # the request comes from a pager or a tool
+        for i, value in enumerate(data):
+            event.xclient.data[i] = value
         self._x.XSendEvent(self._display, self._root, 0, self._SUBSTRUCTURE_MASK, ctypes.byref(event))
         self._x.XSync(self._display, 0)
 
+    def set_wm_state(self, window: int, state: str, on: bool):
+        """Asks the window manager to set or clear one _NET_WM_STATE flag, as its own menu does."""
+        # Add (1) or remove (0) the flag; the request comes from a tool (source 2).
+        atom = self._x.XInternAtom(self._display, state.encode(), 0)
+        self._send_wm_message(window, b"_NET_WM_STATE", 1 if on else 0, atom, 0, 2)
+
     def close_window(self, window: int):
         """Asks the window manager to close a window (_NET_CLOSE_WINDOW), like its close button."""
-        event = _XEvent()
-        event.xclient.type = self._CLIENT_MESSAGE
-        event.xclient.send_event = 1
-        event.xclient.window = window
-        event.xclient.message_type = self._x.XInternAtom(self._display, b"_NET_CLOSE_WINDOW", 0)
-        event.xclient.format = 32
-        event.xclient.data[0] = 0  # CurrentTime
-        event.xclient.data[1] = 2  # the request comes from a pager or a tool, not an application
-        self._x.XSendEvent(self._display, self._root, 0, self._SUBSTRUCTURE_MASK, ctypes.byref(event))
-        self._x.XSync(self._display, 0)
+        # At CurrentTime (0), the request coming from a pager or a tool (2), not an application.
+        self._send_wm_message(window, b"_NET_CLOSE_WINDOW", 0, 2)
 
 
 # ---------------------------------------------------------------------------------------
