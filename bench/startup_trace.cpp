@@ -9,7 +9,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -54,6 +53,10 @@ template <typename F> F next(const char* name) {
 // The command name read last on the main thread, tied to the reply taken right after it.
 thread_local char last_command[128];
 
+// A placement takes the window out of fullscreen first and shows it last; in between the
+// main thread waits for the window manager.
+bool placing = false;
+
 __attribute__((constructor)) void started() {
     char exe[256] = {};
     ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -66,14 +69,6 @@ __attribute__((constructor)) void started() {
 } // namespace
 
 extern "C" {
-
-int pthread_join(pthread_t thread, void** result) {
-    static auto real = next<int (*)(pthread_t, void**)>("pthread_join");
-    int answer = real(thread, result);
-    if (on_main_thread())
-        note("thread-joined");
-    return answer;
-}
 
 int gtk_init_check(int* argc, char*** argv) {
     static auto real = next<int (*)(int*, char***)>("gtk_init_check");
@@ -189,9 +184,6 @@ void webkit_script_message_reply_return_error_message(void* reply, const char* m
     note("answer", detail);
 }
 
-// A placement takes the window out of fullscreen first and shows it last.
-bool placing = false;
-
 void gtk_window_unfullscreen(void* window) {
     static auto real = next<void (*)(void*)>("gtk_window_unfullscreen");
     note("placement-start");
@@ -206,14 +198,6 @@ void gtk_widget_show(void* widget) {
         placing = false;
         note("placement-end");
     }
-}
-
-// Placement waits for the window manager by polling: the main thread sleeps in steps.
-void g_usleep(unsigned long microseconds) {
-    static auto real = next<void (*)(unsigned long)>("g_usleep");
-    real(microseconds);
-    if (on_main_thread())
-        note("main-sleep", nullptr);
 }
 
 } // extern "C"
