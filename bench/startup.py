@@ -145,6 +145,7 @@ def one_run(x: XServer, binary: str, timeout: float = 60) -> tuple[float, int, d
         operator = output = None
         operator_drawn = output_black = False
         first_console_image = None
+        last_raise = 0.0
         while not (operator_drawn and output_black):
             if time.monotonic() - start > timeout:
                 raise RuntimeError(f"not drawn after {timeout} s; stderr: {program.stderr_text()[-2000:]}")
@@ -169,6 +170,12 @@ def one_run(x: XServer, binary: str, timeout: float = 60) -> tuple[float, int, d
                 output_black = image.is_uniform((0, 0, 0))
                 if output_black:
                     stages["output black"] = (time.monotonic() - start) * 1000
+                elif x.monitors == 1 and time.monotonic() - last_raise > 0.25:
+                    # On one monitor the console may cover the framed output: bring the
+                    # output to the front (it takes no focus) to see it.
+                    for window in x.find_windows(OUTPUT):
+                        x.raise_window(window)
+                    last_raise = time.monotonic()
             if not (operator_drawn and output_black):
                 time.sleep(0.005)
         elapsed_ms = (time.monotonic() - start) * 1000
