@@ -17,6 +17,10 @@ WindowDefinition operator_window() {
     // The console's two fixed-width sidebars need this much room beside its centre.
     window.min_width = 960;
     window.min_height = 600;
+    // The console is panels, text and small tiles: painted by its web process, it draws
+    // sooner after start-up and holds far less memory than through the compositor, which
+    // stays for the output's full-screen fades and videos.
+    window.accelerated_compositing = false;
     return window;
 }
 
@@ -30,6 +34,10 @@ WindowDefinition output_window() {
     window.decorations = false;
     window.always_on_top = true;
     window.skip_taskbar = true;
+    // The output takes no keys: the operator's go to the console, even while the window
+    // manager raises or fullscreens the output (openbox focuses a window going fullscreen).
+    window.focus = false;
+    window.focusable = false;
     // Black shows before the page draws, so the projection never flashes white.
     window.background_color = Rgba{0, 0, 0, 255};
     return window;

@@ -25,7 +25,8 @@ class DisplayQueries {
 public:
     virtual ~DisplayQueries() = default;
     virtual Result<std::vector<Display>> displays() = 0;
-    /// The display that holds the point (0, 0); nullopt when there is none.
+    /// The display the system calls primary, else the one that holds the point (0, 0);
+    /// nullopt when there is neither.
     virtual Result<std::optional<Display>> primary_display() = 0;
 };
 

@@ -108,6 +108,9 @@ struct WindowDefinition {
     std::optional<std::string> created_by_activity_name;
     std::optional<std::string> requested_by_scene_identifier;
     bool autofill = true;
+    /// Off, the web view paints its layers itself instead of compositing them through the
+    /// graphics stack: less memory and a sooner first paint for a page where little moves.
+    bool accelerated_compositing = true;
     bool operator==(const WindowDefinition&) const = default;
 };
 

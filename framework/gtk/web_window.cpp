@@ -112,6 +112,8 @@ void WebWindow::build(const WindowDefinition& definition) {
         webkit_settings_set_user_agent(settings, definition.user_agent->c_str());
     if (definition.devtools.value_or(false))
         webkit_settings_set_enable_developer_extras(settings, TRUE);
+    if (!definition.accelerated_compositing)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (definition.javascript_disabled)
         webkit_settings_set_enable_javascript(settings, FALSE);
 

@@ -36,10 +36,14 @@ The pieces, each usable on its own:
     (absolute client area, from xwininfo), ``frame_extents(id)`` -> (left, right, top, bottom)
     or None, ``wm_state(id)`` -> set of "_NET_WM_STATE_*" names, ``has_frame(id)``,
     ``wm_icons(id)`` -> [(width, height, ARGB pixels)] of _NET_WM_ICON.
-    Input: ``key(id, *keys)`` (xdotool key names), ``type_text(id, text)``,
+    ``active_window()`` -> the id holding the keyboard focus (_NET_ACTIVE_WINDOW) or None,
+    ``stacking()`` -> managed ids from bottom to top.
+    Input: ``key(id, *keys)`` (xdotool key names), ``press(*keys)`` (to whichever window
+    has the focus, as a person types), ``type_text(id, text)``,
     ``click(x, y, button=1)``, ``activate(id)`` (waits until it has the focus),
     ``raise_window(id)`` (the same request, not waiting), ``close_window(id)`` (asks the
-    window manager to close it, as the title-bar button does).
+    window manager to close it, as the title-bar button does), ``set_wm_state(id, state, on)``
+    (asks it to set or clear a "_NET_WM_STATE_*" flag, e.g. to take a window out of fullscreen).
     Screen: ``screenshot(path=None)`` -> Image of the whole root window (saved as PNG when a
     path is given), ``window_image(id)`` -> Image of the screen over one window's client area
     (a window on top of it shows in it),
@@ -425,18 +429,29 @@ class XConnection:
         finally:
             self._x.XDestroyImage(image)
 
-    def close_window(self, window: int):
-        """Asks the window manager to close a window (_NET_CLOSE_WINDOW), like its close button."""
+    def _send_wm_message(self, window: int, message: bytes, *data: int):
+        """A client message to the window manager about `window`, as pagers and tools send them."""
         event = _XEvent()
         event.xclient.type = self._CLIENT_MESSAGE
         event.xclient.send_event = 1
         event.xclient.window = window
-        event.xclient.message_type = self._x.XInternAtom(self._display, b"_NET_CLOSE_WINDOW", 0)
+        event.xclient.message_type = self._x.XInternAtom(self._display, message, 0)
         event.xclient.format = 32
-        event.xclient.data[0] = 0  # CurrentTime
-        event.xclient.data[1] = 2  # the request comes from a pager or a tool, not an application
+        for i, value in enumerate(data):
+            event.xclient.data[i] = value
         self._x.XSendEvent(self._display, self._root, 0, self._SUBSTRUCTURE_MASK, ctypes.byref(event))
         self._x.XSync(self._display, 0)
+
+    def set_wm_state(self, window: int, state: str, on: bool):
+        """Asks the window manager to set or clear one _NET_WM_STATE flag, as its own menu does."""
+        # Add (1) or remove (0) the flag; the request comes from a tool (source 2).
+        atom = self._x.XInternAtom(self._display, state.encode(), 0)
+        self._send_wm_message(window, b"_NET_WM_STATE", 1 if on else 0, atom, 0, 2)
+
+    def close_window(self, window: int):
+        """Asks the window manager to close a window (_NET_CLOSE_WINDOW), like its close button."""
+        # At CurrentTime (0), the request coming from a pager or a tool (2), not an application.
+        self._send_wm_message(window, b"_NET_CLOSE_WINDOW", 0, 2)
 
 
 # ---------------------------------------------------------------------------------------
@@ -637,6 +652,19 @@ class XServer:
         match = re.search(r"window id # (0x[0-9a-fA-F]+)", out)
         return int(match.group(1), 16) if match else None
 
+    def _root_windows(self, name: str) -> list[int]:
+        out = self.run(["xprop", "-root", name], check=False)
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-fA-F]+", out.split("#", 1)[1])] if "#" in out else []
+
+    def active_window(self) -> Optional[int]:
+        """The window the window manager has given the keyboard focus, or None."""
+        windows = self._root_windows("_NET_ACTIVE_WINDOW")
+        return windows[0] if windows and windows[0] else None
+
+    def stacking(self) -> list[int]:
+        """The managed windows from the bottom to the top."""
+        return self._root_windows("_NET_CLIENT_LIST_STACKING")
+
     def frame_extents(self, window: int) -> Optional[tuple[int, int, int, int]]:
         """(left, right, top, bottom) of the window manager's frame, or None when unset."""
         value = self._property(window, "_NET_FRAME_EXTENTS")
@@ -669,6 +697,10 @@ class XServer:
     def key(self, window: int, *keys: str) -> None:
         self.run(["xdotool", "key", "--window", str(window), *keys])
 
+    def press(self, *keys: str) -> None:
+        """Key presses through XTEST: they reach whichever window has the keyboard focus."""
+        self.run(["xdotool", "key", *keys])
+
     def type_text(self, window: int, text: str) -> None:
         self.run(["xdotool", "type", "--window", str(window), "--", text])
 
@@ -684,6 +716,9 @@ class XServer:
 
     def close_window(self, window: int) -> None:
         self._conn.close_window(window)
+
+    def set_wm_state(self, window: int, state: str, on: bool) -> None:
+        self._conn.set_wm_state(window, state, on)
 
     # -- screen
 

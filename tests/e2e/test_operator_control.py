@@ -35,8 +35,8 @@ return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
 
 
 
-class TestOperatorControl(MediaTestCase):
-    MONITORS = 2
+class ConsoleCase(MediaTestCase):
+    """The program on a folder of media, driven through the console with keys and clicks."""
 
     @staticmethod
     def make_media(folder):
@@ -47,21 +47,25 @@ class TestOperatorControl(MediaTestCase):
 
     # ---- the program -----------------------------------------------------------------------
 
-    def start(self, transition_ms=400, playlist=(), output_display=ABSENT_DISPLAY):
+    def start(self, transition_ms=400, playlist=(), output_display=ABSENT_DISPLAY, activate=True,
+              fullscreen=True):
         """The program with a stored record pointing at the media folder; its operator window.
 
         Unless a test is about the display choice, the saved output display is one that no
         display reports: the console's own placement then fails at start-up and cannot move
-        the output window while the test looks at it.
+        the output window while the test looks at it. `fullscreen` false: the start-up does not
+        end with the output fullscreen on DUMMY1, so that is not waited for; `activate` false:
+        nothing hands the console the focus.
         """
         self.driver = WebDriver(self.x)
         self.settings_path = write_settings(self.driver.env, [self.media], outputDisplayName=output_display,
                                             transitionMs=transition_ms, playlist=list(playlist))
         self.driver.start()
         self.addCleanup(self.driver.stop)
-        return self.open_session()
+        self.fullscreen_output = fullscreen and self.MONITORS == 2
+        return self.open_session(activate)
 
-    def open_session(self):
+    def open_session(self, activate=True):
         self.session = self.driver.new_session()
         self.addCleanup(self.session.close)
         self.session.switch_to_title("Lumacast")
@@ -74,8 +78,10 @@ class TestOperatorControl(MediaTestCase):
             g = self.x.geometry(self.output)
             return (g.x, g.y, g.width, g.height) == SECOND and "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output)
 
-        wait_until(placed, 30, what="the output fullscreen on DUMMY1")
-        self.x.activate(self.operator)
+        if self.fullscreen_output:
+            wait_until(placed, 30, what="the output fullscreen on DUMMY1")
+        if activate:
+            self.x.activate(self.operator)
 
     def restart(self):
         self.session.close()
@@ -103,7 +109,7 @@ class TestOperatorControl(MediaTestCase):
 
     def press(self, *keys):
         self.x.activate(self.operator)
-        self.x.run(["xdotool", "key", *keys])
+        self.x.press(*keys)
 
     def centre(self):
         g = self.x.geometry(self.output)
@@ -139,6 +145,32 @@ class TestOperatorControl(MediaTestCase):
 
         wait_until(at_rest, 15, interval=0, what=what)
         return pictures[-1]
+
+    def choose_next_display(self):
+        """Takes the display choice's option below the current one (the settings are open)."""
+        wait_until(lambda: self.locate("select.w-full"), 15, what="the display choice")
+        before = set(self.visible_windows())
+        self.click("select.w-full")
+        # The drop-down's menu opens on the current option.
+        wait_until(lambda: set(self.visible_windows()) - before, 15, what="the drop-down's menu")
+        self.x.press("Down", "Return")
+
+    def clear_all_settings(self):
+        """Answers yes to "Clear all settings" (the settings are open)."""
+        before = set(self.visible_windows())
+        self.click("button", "Clear all settings")
+        dialog = wait_until(lambda: next(iter(set(self.visible_windows()) - before), None), 15,
+                            what="the confirmation dialog")
+        self.x.activate(dialog)
+        self.x.press("alt+y")
+
+    def visible_windows(self):
+        out = self.x.run(["xdotool", "search", "--onlyvisible", "--name", ""], check=False)
+        return [int(line) for line in out.split() if line.strip().isdigit()]
+
+
+class TestOperatorControl(ConsoleCase):
+    MONITORS = 2
 
     # ---- the tests ----------------------------------------------------------------------------
 
@@ -196,12 +228,8 @@ class TestOperatorControl(MediaTestCase):
     def test_choosing_the_primary_display_makes_a_framed_window_on_it(self):
         self.start(output_display=None)
         self.click("button", "Settings")
-        wait_until(lambda: self.locate("select.w-full"), 15, what="the display choice")
-        before = set(self.visible_windows())
-        self.click("select.w-full")
-        # The drop-down's menu opens on the current option; DUMMY0 is the next one down.
-        wait_until(lambda: set(self.visible_windows()) - before, 15, what="the drop-down's menu")
-        self.x.run(["xdotool", "key", "Down", "Return"])
+        # DUMMY0 is the option below "Auto (non-primary)".
+        self.choose_next_display()
         wait_until(lambda: self.settings().get("outputDisplayName") == "DUMMY0", 15, what="DUMMY0 saved")
 
         def framed_on_primary():
@@ -216,12 +244,7 @@ class TestOperatorControl(MediaTestCase):
     def test_clear_all_settings_answered_yes_leaves_the_defaults(self):
         self.start(transition_ms=0, playlist=[os.path.join(self.media, "a-red.png")])
         self.click("button", "Settings")
-        before = set(self.visible_windows())
-        self.click("button", "Clear all settings")
-        dialog = wait_until(lambda: next(iter(set(self.visible_windows()) - before), None), 15,
-                            what="the confirmation dialog")
-        self.x.activate(dialog)
-        self.x.run(["xdotool", "key", "alt+y"])
+        self.clear_all_settings()
         wait_until(lambda: self.settings().get("playlist") == [], 15, what="the cleared record")
         with open(self.settings_path) as f:
             record = json.load(f)
@@ -234,9 +257,71 @@ class TestOperatorControl(MediaTestCase):
         # The dialog closes once the clearing is done.
         wait_until(lambda: self.locate("button", "Clear all settings") is None, 15, what="the dialog to close")
 
-    def visible_windows(self):
-        out = self.x.run(["xdotool", "search", "--onlyvisible", "--name", ""], check=False)
-        return [int(line) for line in out.split() if line.strip().isdigit()]
+    # ---- keyboard focus: every key press below goes to whichever window has the focus, and
+    # nothing clicks the console between a placement and the key that follows it.
+
+    def wait_fullscreen_again(self):
+        wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output), 30,
+                   what="the output fullscreen again")
+        wait_until(lambda: (lambda g: (g.x, g.y, g.width, g.height))(self.x.geometry(self.output)) == SECOND, 30,
+                   what="the output over DUMMY1")
+
+    def take_output_out_of_fullscreen(self):
+        """By hand, so that the next placement shows in the window's state."""
+        self.x.set_wm_state(self.output, "_NET_WM_STATE_FULLSCREEN", False)
+        wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" not in self.x.wm_state(self.output), 15,
+                   what="the output out of fullscreen")
+
+    def test_keys_reach_the_console_without_a_click_after_start_up(self):
+        # Both start-up placements run: the start-up hook's and the console's own.
+        self.start(output_display=None, activate=False)
+        self.assertEqual(self.x.active_window(), self.operator)
+        self.x.press("Right")
+        self.wait_centre(RED, "red after → with no click on the console")
+
+    def test_keys_reach_the_console_without_a_click_after_each_placement_it_asks_for(self):
+        # The console's own start-up placement puts the output in a frame on DUMMY0.
+        self.start(output_display="DUMMY0", fullscreen=False)
+        wait_until(lambda: self.x.geometry(self.output).size == (960, 540), 30, what="the framed output")
+        self.click("button", "Settings")
+
+        # Choosing a display: DUMMY1 is the option below DUMMY0.
+        self.choose_next_display()
+        self.wait_fullscreen_again()
+        # Off the selector, which keeps the arrows for itself.
+        self.x.press("Tab")
+        self.x.press("Right")
+        self.wait_centre(RED, "red after → once a display was chosen")
+
+        self.take_output_out_of_fullscreen()
+        self.click("button", "Reposition output")
+        self.wait_fullscreen_again()
+        self.x.press("Right")
+        self.wait_centre(GREEN, "green after → once the output was repositioned")
+
+        # After the clearing the console lists a default folder, where → has nothing to step
+        # to; B still blacks out the picture.
+        self.take_output_out_of_fullscreen()
+        self.clear_all_settings()
+        self.wait_fullscreen_again()
+        wait_until(lambda: self.locate("button", "Clear all settings") is None, 15, what="the dialog to close")
+        self.x.press("b")
+        self.wait_centre(BLACK, "black after B once the settings were cleared")
+
+
+class TestKeyboardFocusOneMonitor(ConsoleCase):
+    MONITORS = 1
+
+    def test_the_console_keeps_the_focus_and_stays_over_the_framed_output(self):
+        self.start(output_display=None, activate=False)
+        wait_until(lambda: self.x.geometry(self.output).size == (960, 540), 30, what="the framed output")
+        self.assertEqual(self.x.active_window(), self.operator)
+        stacking = self.x.stacking()
+        self.assertGreater(stacking.index(self.operator), stacking.index(self.output), stacking)
+        # Set the console aside, a move that changes no focus, to see the output's centre.
+        self.x.run(["xdotool", "windowmove", str(self.operator), "1500", "700"])
+        self.x.press("Right")
+        self.wait_centre(RED, "red after → with no click on the console")
 
 
 if __name__ == "__main__":

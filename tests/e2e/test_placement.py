@@ -148,5 +148,40 @@ class TestPlacementOneMonitor(PlacementCase):
         self.assertEqual(session.invoke("list_displays"), [DUMMY0])
 
 
+class TestPlacementSecondScreenOnTheLeft(PlacementCase):
+    """The projector left of the primary display: the primary no longer holds (0, 0)."""
+
+    MONITORS = 2
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.x.run(["xrandr", "--output", "DUMMY1", "--pos", "0x0", "--output", "DUMMY0", "--pos", "1280x0",
+                   "--primary"])
+        cls.x.run(["xrandr", "--query"])
+
+    def test_the_primary_output_is_primary_and_the_output_goes_to_the_other(self):
+        session = self.start_console()
+        output = self.x.wait_window(OUTPUT)
+        operator = self.x.wait_window(OPERATOR)
+
+        def fullscreen_on_the_left():
+            geometry = self.x.geometry(output)
+            return (geometry.position, geometry.size) == ((0, 0), (1280, 1024)) and (
+                "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(output))
+
+        wait_until(fullscreen_on_the_left, 20, what="the output window fullscreen on DUMMY1, at (0, 0)")
+        # The console stays on the primary display, uncovered.
+        self.assertGreaterEqual(self.x.geometry(operator).x, 1280)
+        displays = {display["name"]: display for display in session.invoke("list_displays")}
+        self.assertEqual(displays, {
+            "DUMMY0": {"name": "DUMMY0", "isPrimary": True, "x": 1280, "y": 0, "width": 1920, "height": 1080},
+            "DUMMY1": {"name": "DUMMY1", "isPrimary": False, "x": 0, "y": 0, "width": 1280, "height": 1024},
+        })
+        placed = session.invoke("place_output_window", {})
+        self.assertEqual(placed, {"displayName": "DUMMY1", "isFullscreen": True, "singleDisplayFallback": False,
+                                  "x": 0, "y": 0, "width": 1280, "height": 1024})
+
+
 if __name__ == "__main__":
     unittest.main()

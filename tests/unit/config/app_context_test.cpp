@@ -197,6 +197,7 @@ TEST(WindowDefinition, LeftOutFieldsTakeTheDefaults) {
     EXPECT_FALSE(definition.hide_input_accessory_view);
     EXPECT_EQ(definition.scroll_bar_style, ScrollBarStyle::Default);
     EXPECT_TRUE(definition.autofill);
+    EXPECT_TRUE(definition.accelerated_compositing);
 }
 
 TEST(WindowDefinition, OperatorWindow) {
@@ -209,6 +210,7 @@ TEST(WindowDefinition, OperatorWindow) {
     expected.height = 800;
     expected.min_width = 960;
     expected.min_height = 600;
+    expected.accelerated_compositing = false;
     // Every other field is the default: a framed, resizable window in the task bar.
     EXPECT_EQ(window(context, "operator"), expected);
     EXPECT_EQ(window(context, "operator").title, context.identity.product_name);
@@ -225,6 +227,9 @@ TEST(WindowDefinition, OutputWindow) {
     expected.decorations = false;
     expected.always_on_top = true;
     expected.skip_taskbar = true;
+    // The operator's keys must keep reaching the console whatever the output window does.
+    expected.focus = false;
+    expected.focusable = false;
     expected.background_color = Rgba{0, 0, 0, 255};
     // No minimum size: the host may make it as small as the system allows.
     EXPECT_EQ(window(context, "output"), expected);
