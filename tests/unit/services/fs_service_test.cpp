@@ -101,6 +101,18 @@ TEST_F(FsServiceTest, ReadsFilesAndLines) {
     EXPECT_FALSE(call("next_lines", json{{"rid", rid}}).ok); // a finished reader is gone
 }
 
+TEST_F(FsServiceTest, AFolderIsNotAFileToRead) {
+    fs::create_symlink(root / "media/sub", root / "media/link-to-sub");
+    for (const char* operation : {"read_file", "read_text_file", "open_lines"}) {
+        for (const char* folder : {"media/sub", "media/link-to-sub"}) {
+            Reply reply = call(operation, json{{"path", path(folder)}});
+            EXPECT_FALSE(reply.ok) << operation << " " << folder << ": " << reply.text;
+            EXPECT_EQ(reply.text, "cannot open " + path(folder) + ": Is a directory");
+        }
+    }
+    EXPECT_FALSE(call("next_lines", json{{"rid", 1}}).ok); // no reader was opened
+}
+
 TEST_F(FsServiceTest, CreatesFolders) {
     ok("mkdir", {{"path", path("made")}});
     EXPECT_TRUE(fs::is_directory(root / "made"));
