@@ -143,10 +143,12 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
 
     ServiceEnv env{m_executor, m_context};
     for (const ServiceFactory& factory : builder.services()) {
-        std::unique_ptr<Service> service = factory(env);
+        Result<std::unique_ptr<Service>> service = factory(env);
         if (!service)
+            return service.error();
+        if (!*service)
             return Error{"a service could not be made"};
-        m_services.push_back(std::move(service));
+        m_services.push_back(std::move(*service));
     }
 
     // Services the permission set grants that nothing here offers answer "not supported".

@@ -270,7 +270,7 @@ void FsService::call(std::string_view operation, CommandCall& call) {
 }
 
 ServiceFactory make_fs_service() {
-    return [](ServiceEnv& env) -> std::unique_ptr<Service> {
+    return [](ServiceEnv& env) -> Result<std::unique_ptr<Service>> {
         bool literal_leading_dot = false;
         if (auto options = env.context.service_options.find("fs");
             options != env.context.service_options.end()) {
@@ -284,8 +284,10 @@ ServiceFactory make_fs_service() {
             scope != env.context.permissions.global_scopes.end())
             lists = scope->second;
         UserFolders folders = user_folders(env.context.identity.identifier);
-        return std::make_unique<FsService>(env.executor,
-                                           FileScope::compile(lists, folders, literal_leading_dot));
+        auto scope = FileScope::compile(lists, folders, literal_leading_dot);
+        if (!scope)
+            return scope.error();
+        return std::unique_ptr<Service>(std::make_unique<FsService>(env.executor, std::move(*scope)));
     };
 }
 

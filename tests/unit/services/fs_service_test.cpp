@@ -1,3 +1,4 @@
+#include "framework/context.hpp"
 #include "framework/services/fs_service.hpp"
 #include "support/service_calls.hpp"
 #include "support/temp_folder.hpp"
@@ -31,7 +32,9 @@ class FsServiceTest : public testing::Test {
 
         FileAccessScope lists{.allow = {ScopeValue{{"path", "**"}}},
                               .deny = {ScopeValue{{"path", (root / "web/**").string()}}}};
-        service = std::make_unique<FsService>(executor, FileScope::compile(lists, UserFolders{}, false));
+        auto scope = FileScope::compile(lists, UserFolders{}, false);
+        ASSERT_TRUE(scope) << scope.error().message;
+        service = std::make_unique<FsService>(executor, std::move(*scope));
     }
 
     Reply call(std::string_view operation, Payload args) {
@@ -111,6 +114,22 @@ TEST_F(FsServiceTest, AFolderIsNotAFileToRead) {
         }
     }
     EXPECT_FALSE(call("next_lines", json{{"rid", 1}}).ok); // no reader was opened
+}
+
+TEST(FsServiceFactory, AScopePatternThatDoesNotCompileStopsTheStartUp) {
+    InlineExecutor executor;
+    AppContext context;
+    context.identity.identifier = "com.olvarn.lumacast";
+    ServiceEnv env{executor, context};
+    context.permissions.global_scopes["fs"] = FileAccessScope{.allow = {ScopeValue("**")}, .deny = {}};
+    auto made = make_fs_service()(env);
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_EQ((*made)->name(), "fs");
+
+    context.permissions.global_scopes["fs"].deny.push_back(ScopeValue{{"path", "/data/[/**"}});
+    auto refused = make_fs_service()(env);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("does not compile"), std::string::npos) << refused.error().message;
 }
 
 TEST_F(FsServiceTest, CreatesFolders) {
