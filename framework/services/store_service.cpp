@@ -68,10 +68,6 @@ Result<fs::path> resolve(const std::optional<fs::path>& folder, const std::strin
     return (*folder / relative).lexically_normal();
 }
 
-ordered_json to_ordered(const json& value) {
-    return ordered_json::parse(value.dump());
-}
-
 enum class Opening { Load, Reload };
 
 // Reads a store's file in the background. The first open of a file in a run removes the
@@ -202,7 +198,7 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
                 responder.fail(value.error().message);
                 return;
             }
-            store.data[*key] = to_ordered(*value);
+            store.data[*key] = std::move(*value);
             responder.ok("null");
         }
         return;
@@ -234,7 +230,8 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
     }
 }
 
-void StoreService::load(const std::string& name, std::optional<json> defaults, const Responder& responder) {
+void StoreService::load(const std::string& name, std::optional<ordered_json> defaults,
+                        const Responder& responder) {
     auto path = resolve(m_shared->folder, name);
     if (!path) {
         responder.fail(path.error().message);
@@ -260,7 +257,7 @@ void StoreService::load(const std::string& name, std::optional<json> defaults, c
                 auto store = std::make_shared<Store>();
                 store->path = path;
                 if (defaults)
-                    store->defaults = to_ordered(*defaults);
+                    store->defaults = *defaults;
                 // A new file starts from the defaults; a stored file keeps what it holds.
                 store->data = data->empty() ? store->defaults : std::move(*data);
                 for (auto& [key, value] : store->defaults.items()) {

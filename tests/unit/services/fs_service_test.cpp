@@ -16,7 +16,8 @@ namespace lumacast {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+// Arguments keep their members in order, as pages send them.
+using json = nlohmann::ordered_json;
 using testing_support::InlineExecutor;
 
 class FsServiceTest : public testing::Test {
@@ -66,11 +67,11 @@ TEST_F(FsServiceTest, ListsAFolder) {
         by_name[entry["name"].get<std::string>()] = entry;
     ASSERT_EQ(by_name.size(), 6u);
     EXPECT_EQ(by_name["a.jpg"],
-              (json{{"name", "a.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}));
+              (json{{"isDirectory", false}, {"isFile", true}, {"isSymlink", false}, {"name", "a.jpg"}}));
     EXPECT_EQ(by_name["sub"]["isDirectory"], true);
     EXPECT_EQ(by_name[".hidden"]["isFile"], true);
     EXPECT_EQ(by_name["link.jpg"],
-              (json{{"name", "link.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
+              (json{{"isDirectory", false}, {"isFile", true}, {"isSymlink", true}, {"name", "link.jpg"}}));
     EXPECT_FALSE(call("read_dir", json{{"path", path("missing")}}).ok);
     EXPECT_FALSE(call("read_dir", json{{"path", path("media/a.jpg")}}).ok);
 }
@@ -99,8 +100,8 @@ TEST_F(FsServiceTest, ReadsFilesAndLines) {
 
     auto rid = ok("open_lines", {{"path", path("media/notes.txt")}});
     EXPECT_EQ(ok("next_lines", {{"rid", rid}, {"count", 2}}),
-              json::parse(R"({"lines": ["one", "two"], "done": false})"));
-    EXPECT_EQ(ok("next_lines", {{"rid", rid}}), json::parse(R"({"lines": ["", "four"], "done": true})"));
+              json::parse(R"({"done": false, "lines": ["one", "two"]})"));
+    EXPECT_EQ(ok("next_lines", {{"rid", rid}}), json::parse(R"({"done": true, "lines": ["", "four"]})"));
     EXPECT_FALSE(call("next_lines", json{{"rid", rid}}).ok); // a finished reader is gone
 }
 

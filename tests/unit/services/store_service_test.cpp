@@ -17,7 +17,8 @@ namespace lumacast {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+// Arguments keep their members in order, as pages send them.
+using json = nlohmann::ordered_json;
 using testing_support::call_service;
 using testing_support::InlineExecutor;
 
