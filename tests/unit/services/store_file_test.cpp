@@ -1,4 +1,5 @@
 #include "framework/services/store_file.hpp"
+#include "support/file_contents.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
@@ -11,16 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+constexpr auto read = testing_support::read_file;
+constexpr auto write = testing_support::write_file;
 
 TEST(StoreFile, AnUnreadableFileIsKeptUnderAFreeNameAndNothingIsReplaced) {
     testing_support::TempFolder temp{"lumacast-store-file"};

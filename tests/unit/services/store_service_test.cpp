@@ -1,4 +1,5 @@
 #include "framework/services/store_service.hpp"
+#include "support/file_contents.hpp"
 #include "support/service_calls.hpp"
 #include "support/temp_folder.hpp"
 
@@ -22,16 +23,8 @@ using json = nlohmann::ordered_json;
 using testing_support::call_service;
 using testing_support::InlineExecutor;
 
-std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+constexpr auto read = testing_support::read_file;
+constexpr auto write = testing_support::write_file;
 
 // Every file below `folder` with its content.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
