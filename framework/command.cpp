@@ -42,4 +42,18 @@ bool Responder::answered() const {
     return !m_slot->sink;
 }
 
+Result<CommandCall> read_call_text(std::string_view text) {
+    auto message = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (message.is_discarded() || !message.is_object())
+        return Error{"a page call must be an object {cmd, args}"};
+    auto command = message.find("cmd");
+    if (command == message.end() || !command->is_string())
+        return Error{"a page call must name its command in `cmd`"};
+    CommandCall call;
+    call.name = command->get<std::string>();
+    if (auto args = message.find("args"); args != message.end())
+        call.args = std::move(*args);
+    return call;
+}
+
 } // namespace lumacast

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "result.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,7 +36,7 @@ struct Reply {
 /// wins and later ones are dropped. A call that nobody answered is answered with
 /// `fallback` when the last copy goes.
 class Responder {
-public:
+  public:
     using Sink = std::function<void(Reply)>;
     Responder() = default;
     explicit Responder(Sink sink, std::string fallback_error = "the call was dropped without an answer");
@@ -43,23 +46,29 @@ public:
     void fail(std::string message) const { respond(Reply::failure(std::move(message))); }
     bool answered() const;
 
-private:
+  private:
     struct Slot;
     std::shared_ptr<Slot> m_slot;
 };
 
 /// Raw bytes, when a page sent a binary payload in place of a JSON object.
 using BytesPayload = std::vector<std::uint8_t>;
-using Payload = std::variant<nlohmann::json, BytesPayload>;
+/// A call's arguments. Objects keep their members in the order the page wrote them, so
+/// what is handed on (an event's payload, a stored value) reads as it was sent.
+using Payload = std::variant<nlohmann::ordered_json, BytesPayload>;
 
 /// One page call as the router hands it on.
 struct CommandCall {
     std::string name;
-    Payload args = nlohmann::json::object();
+    Payload args = nlohmann::ordered_json::object();
     CallSource source;
     Responder responder;
     AppHandle* app = nullptr; // the application the calling window belongs to
 };
+
+/// Reads a page call sent as JSON text, {"cmd": name, "args": value}; absent arguments are an
+/// empty object. Text keeps an object's members in the order the page wrote them.
+Result<CommandCall> read_call_text(std::string_view text);
 
 /// The host's handler of its own commands: true when it took (and answered) the call.
 using CommandHandler = std::function<bool(CommandCall&)>;

@@ -16,15 +16,15 @@ struct EventArgs {
     std::string event;
     std::string target;
     std::int64_t handler = 0;
-    nlohmann::json payload;
+    nlohmann::ordered_json payload;
 };
 
 // Reads the keys an operation needs; the first one that fails is the answer.
 Result<EventArgs> read_args(std::string_view operation, const Payload& payload) {
-    const nlohmann::json* args = std::get_if<nlohmann::json>(&payload);
+    const nlohmann::ordered_json* args = std::get_if<nlohmann::ordered_json>(&payload);
     if (!args)
         return Error{bad_argument(operation, "event", "the call used a bytes payload")};
-    auto member = [&](const char* key) -> const nlohmann::json* {
+    auto member = [&](const char* key) -> const nlohmann::ordered_json* {
         if (!args->is_object())
             return nullptr;
         auto it = args->find(key);
@@ -33,25 +33,25 @@ Result<EventArgs> read_args(std::string_view operation, const Payload& payload) 
 
     EventArgs out;
     if (operation == "emit_to") {
-        const nlohmann::json* target = member("target");
+        const nlohmann::ordered_json* target = member("target");
         if (!target || !target->is_string())
             return Error{bad_argument(operation, "target", "expected a window label")};
         out.target = target->get<std::string>();
     }
-    const nlohmann::json* event = member("event");
+    const nlohmann::ordered_json* event = member("event");
     if (!event || !event->is_string() || event->get_ref<const std::string&>().empty())
         return Error{bad_argument(operation, "event", "expected a non-empty event name")};
     out.event = event->get<std::string>();
 
     if (operation == "listen" || operation == "unlisten") {
-        const nlohmann::json* handler = member("handler");
+        const nlohmann::ordered_json* handler = member("handler");
         if (!handler || !handler->is_number_integer())
             return Error{bad_argument(operation, "handler", "expected an integer handler id")};
         out.handler = handler->get<std::int64_t>();
     } else {
         // An event without a payload carries null, as the pages send it.
-        const nlohmann::json* payload_value = member("payload");
-        out.payload = payload_value ? *payload_value : nlohmann::json(nullptr);
+        const nlohmann::ordered_json* payload_value = member("payload");
+        out.payload = payload_value ? *payload_value : nlohmann::ordered_json(nullptr);
     }
     return out;
 }
@@ -107,7 +107,7 @@ void EventBus::unlisten(std::string_view window_label, std::string_view event, s
         m_listeners.erase(it);
 }
 
-void EventBus::emit(std::string_view event, const nlohmann::json& payload) {
+void EventBus::emit(std::string_view event, const nlohmann::ordered_json& payload) {
     auto it = m_listeners.find(event);
     if (it == m_listeners.end())
         return;
@@ -119,7 +119,8 @@ void EventBus::emit(std::string_view event, const nlohmann::json& payload) {
         m_deliver(label, event, payload);
 }
 
-void EventBus::emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload) {
+void EventBus::emit_to(std::string_view target, std::string_view event,
+                       const nlohmann::ordered_json& payload) {
     if (listens(target, event))
         m_deliver(target, event, payload);
 }

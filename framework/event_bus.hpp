@@ -22,7 +22,7 @@ class EventBus : public Service {
   public:
     /// Hands one event to one window; the window fans it out to its own handlers.
     using Deliver = std::function<void(std::string_view window_label, std::string_view event,
-                                       const nlohmann::json& payload)>;
+                                       const nlohmann::ordered_json& payload)>;
 
     explicit EventBus(Deliver deliver);
 
@@ -32,9 +32,9 @@ class EventBus : public Service {
     void listen(std::string_view window_label, std::string_view event, std::int64_t handler);
     void unlisten(std::string_view window_label, std::string_view event, std::int64_t handler);
     /// To every window that listens to `event`.
-    void emit(std::string_view event, const nlohmann::json& payload);
+    void emit(std::string_view event, const nlohmann::ordered_json& payload);
     /// To `target` alone, when it listens to `event`.
-    void emit_to(std::string_view target, std::string_view event, const nlohmann::json& payload);
+    void emit_to(std::string_view target, std::string_view event, const nlohmann::ordered_json& payload);
     /// Forgets every listener of a window that has gone away.
     void drop_window(std::string_view window_label);
 

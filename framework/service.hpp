@@ -1,6 +1,7 @@
 #pragma once
 
 #include "command.hpp"
+#include "result.hpp"
 
 #include <functional>
 #include <memory>
@@ -13,7 +14,7 @@ namespace lumacast {
 /// Runs work off the main thread and brings answers back to it. The GTK backend uses a
 /// worker pool and the main loop; tests run everything inline.
 class Executor {
-public:
+  public:
     virtual ~Executor() = default;
     virtual void run_in_background(std::function<void()> work) = 0;
     virtual void run_on_main(std::function<void()> work) = 0;
@@ -21,7 +22,7 @@ public:
 
 /// A host service: a named group of operations that pages call as "service.operation".
 class Service {
-public:
+  public:
     virtual ~Service() = default;
     /// The service's name, the part of an operation name before the dot ("fs", "store").
     virtual std::string_view name() const = 0;
@@ -41,7 +42,7 @@ struct ServiceEnv {
 };
 
 /// Makes a service when the application is built (services are registered before the
-/// context exists).
-using ServiceFactory = std::function<std::unique_ptr<Service>(ServiceEnv&)>;
+/// context exists). A failure ends the start-up.
+using ServiceFactory = std::function<Result<std::unique_ptr<Service>>(ServiceEnv&)>;
 
 } // namespace lumacast

@@ -32,26 +32,26 @@ std::optional<Command> match_command(std::string_view name) {
 }
 
 // How a value that is not a string is described when a string was expected.
-std::string describe_mismatch(const nlohmann::json& value) {
+std::string describe_mismatch(const nlohmann::ordered_json& value) {
     std::string found;
     switch (value.type()) {
-    case nlohmann::json::value_t::null:
+    case nlohmann::ordered_json::value_t::null:
         found = "null";
         break;
-    case nlohmann::json::value_t::boolean:
+    case nlohmann::ordered_json::value_t::boolean:
         found = "boolean `" + value.dump() + "`";
         break;
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::ordered_json::value_t::number_integer:
+    case nlohmann::ordered_json::value_t::number_unsigned:
         found = "integer `" + value.dump() + "`";
         break;
-    case nlohmann::json::value_t::number_float:
+    case nlohmann::ordered_json::value_t::number_float:
         found = "floating point `" + value.dump() + "`";
         break;
-    case nlohmann::json::value_t::array:
+    case nlohmann::ordered_json::value_t::array:
         found = "sequence";
         break;
-    case nlohmann::json::value_t::object:
+    case nlohmann::ordered_json::value_t::object:
         found = "map";
         break;
     default:
@@ -68,7 +68,7 @@ class ArgumentReader {
 
     /// Absent or null gives no text; any other value than a string fails.
     Result<std::optional<std::string>> optional_text(std::string_view key) const {
-        Result<const nlohmann::json*> member = lookup(key);
+        Result<const nlohmann::ordered_json*> member = lookup(key);
         if (!member)
             return member.error();
         if (!*member || (*member)->is_null())
@@ -80,7 +80,7 @@ class ArgumentReader {
 
     /// Absent fails; null is a value here, and not a string.
     Result<std::string> required_text(std::string_view key) const {
-        Result<const nlohmann::json*> member = lookup(key);
+        Result<const nlohmann::ordered_json*> member = lookup(key);
         if (!member)
             return member.error();
         if (!*member)
@@ -94,13 +94,13 @@ class ArgumentReader {
   private:
     // The member under `key`, or nullptr when there is none; arguments that are JSON but not
     // an object hold no keys at all.
-    Result<const nlohmann::json*> lookup(std::string_view key) const {
+    Result<const nlohmann::ordered_json*> lookup(std::string_view key) const {
         if (std::holds_alternative<BytesPayload>(m_args))
             return failure(key, "command " + std::string(m_command) + " expected a value for key " +
                                     std::string(key) + " but the IPC call used a bytes payload");
-        const auto& object = std::get<nlohmann::json>(m_args);
+        const auto& object = std::get<nlohmann::ordered_json>(m_args);
         if (!object.is_object())
-            return static_cast<const nlohmann::json*>(nullptr);
+            return static_cast<const nlohmann::ordered_json*>(nullptr);
         auto member = object.find(key);
         return member == object.end() ? nullptr : &*member;
     }

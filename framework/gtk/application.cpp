@@ -32,7 +32,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
   public:
     Impl(AppContext context, SetupHook setup)
         : m_context(std::move(context)), m_setup(std::move(setup)),
-          m_bus([this](std::string_view label, std::string_view event, const nlohmann::json& payload) {
+          m_bus([this](std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) {
               if (gtk::WebWindow* window = find(label))
                   window->deliver(event, payload);
           }) {}
@@ -143,10 +143,12 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
 
     ServiceEnv env{m_executor, m_context};
     for (const ServiceFactory& factory : builder.services()) {
-        std::unique_ptr<Service> service = factory(env);
+        Result<std::unique_ptr<Service>> service = factory(env);
         if (!service)
+            return service.error();
+        if (!*service)
             return Error{"a service could not be made"};
-        m_services.push_back(std::move(service));
+        m_services.push_back(std::move(*service));
     }
 
     // Services the permission set grants that nothing here offers answer "not supported".

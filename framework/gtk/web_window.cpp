@@ -22,9 +22,16 @@ GdkRGBA to_gdk(const Rgba& colour) {
     return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
 }
 
-// A call as the page sent it: {cmd, args}. The arguments are read as JSON: the engine hands
-// the host a typed array as a plain object of its elements, so no raw bytes arrive here.
+// A call as the page sent it: {cmd, args}, as JSON text or as an object. The bridge sends
+// text, because WebKit carries an object across with its members in an order of its own and
+// an event's payload would reach its listeners re-ordered. The arguments are read as JSON:
+// the engine hands the host a typed array as a plain object of its elements, so no raw bytes
+// arrive here.
 Result<CommandCall> read_call(JSCValue* message) {
+    if (jsc_value_is_string(message)) {
+        g_autofree char* text = jsc_value_to_string(message);
+        return read_call_text(text);
+    }
     if (!jsc_value_is_object(message))
         return Error{"a page call must be an object {cmd, args}"};
     g_autoptr(JSCValue) command = jsc_value_object_get_property(message, "cmd");
@@ -40,8 +47,8 @@ Result<CommandCall> read_call(JSCValue* message) {
         // A value that JSON cannot hold (a function, a cycle) arrives as no text at all.
         if (!json)
             return Error{"the arguments of " + call.name + " cannot be sent as JSON"};
-        call.args = nlohmann::json::parse(json, nullptr, false);
-        if (std::get<nlohmann::json>(call.args).is_discarded())
+        call.args = nlohmann::ordered_json::parse(json, nullptr, false);
+        if (std::get<nlohmann::ordered_json>(call.args).is_discarded())
             return Error{"the arguments of " + call.name + " are not valid JSON"};
     }
     return call;
@@ -195,7 +202,7 @@ WebWindow::~WebWindow() {
         g_object_unref(m_background);
 }
 
-void WebWindow::deliver(std::string_view event, const nlohmann::json& payload) {
+void WebWindow::deliver(std::string_view event, const nlohmann::ordered_json& payload) {
     if (!m_view)
         return;
     // Both values go in as JSON text, which is also a valid script literal.

@@ -40,7 +40,7 @@ class WebWindow {
     WindowOps* ops() const { return m_ops.get(); }
 
     /// Hands an event to the page: it fans it out to its own handlers.
-    void deliver(std::string_view event, const nlohmann::json& payload);
+    void deliver(std::string_view event, const nlohmann::ordered_json& payload);
 
   private:
     WebWindow(std::string label, WindowEnv& env) : m_label(std::move(label)), m_env(env) {}

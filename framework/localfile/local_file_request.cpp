@@ -1,8 +1,9 @@
 #include "local_file_request.hpp"
 
 #include "byte_range.hpp"
-#include "path_scope.hpp"
 #include "request_path.hpp"
+
+#include <cstdio>
 
 namespace lumacast {
 namespace {
@@ -46,8 +47,15 @@ bool equals_in_constant_time(std::string_view a, std::string_view b) {
 
 LocalFileRules::LocalFileRules(std::string token, std::string authority,
                                std::vector<std::string> scope_patterns, const FileSource& files)
-    : m_token(std::move(token)), m_authority(std::move(authority)), m_scope(std::move(scope_patterns)),
-      m_files(files) {}
+    : m_token(std::move(token)), m_authority(std::move(authority)), m_files(files) {
+    // Refusing everything is the safe side of a scope that cannot be read.
+    auto scope = PathScope::compile(scope_patterns);
+    if (scope)
+        m_scope = std::move(*scope);
+    else
+        std::fprintf(stderr, "lumacast: %s; the local-file scheme serves nothing\n",
+                     scope.error().message.c_str());
+}
 
 LocalFileAnswer LocalFileRules::answer(const LocalFileRequest& request) const {
     // Every local process can reach the loopback port: a request must name our address (which
@@ -79,7 +87,7 @@ LocalFileAnswer LocalFileRules::answer(const LocalFileRequest& request) const {
     // can mean: the pages hold absolute paths only.
     if (!file_path->starts_with('/'))
         return error_answer(404);
-    if (!scope_allows(m_scope, *file_path))
+    if (!m_scope || !m_scope->allows(*file_path))
         return error_answer(403);
 
     auto opened = m_files.open(*file_path);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "file_source.hpp"
+#include "path_scope.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,8 @@ struct LocalFileAnswer {
 };
 
 /// The rules of the local-file scheme for one run: the URL path is "/TOKEN/" followed by the
-/// file's absolute path, percent-encoded; the Host header must name `authority`.
+/// file's absolute path, percent-encoded; the Host header must name `authority`. Scope
+/// patterns that do not compile leave nothing to serve.
 class LocalFileRules {
   public:
     LocalFileRules(std::string token, std::string authority, std::vector<std::string> scope_patterns,
@@ -47,7 +49,7 @@ class LocalFileRules {
   private:
     std::string m_token;
     std::string m_authority;
-    std::vector<std::string> m_scope;
+    std::optional<PathScope> m_scope;
     const FileSource& m_files;
 };
 

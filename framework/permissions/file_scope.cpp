@@ -74,48 +74,72 @@ std::optional<std::string> entry_text(const ScopeValue& entry) {
     return std::nullopt;
 }
 
+// One component of an entry's pattern. A name from a substituted folder stands for itself,
+// whatever characters it holds; the entry's own text is pattern text.
+struct Component {
+    std::string text;
+    bool literal = false;
+
+    std::string pattern() const { return literal ? WildcardPattern::escape(text) : text; }
+    bool plain() const { return literal || !has_wildcard(text); }
+};
+
+std::string join_patterns(bool absolute, const std::vector<Component>& components, std::size_t from) {
+    std::string path = absolute && from == 0 ? "/" : "";
+    for (std::size_t i = from; i < components.size(); ++i) {
+        if (i > from)
+            path += '/';
+        path += components[i].pattern();
+    }
+    return path;
+}
+
 // The pattern texts of one entry: as written and, when part of it exists, with that part in
 // canonical form.
 std::vector<std::string> pattern_forms(std::string_view text, const UserFolders& folders) {
     std::vector<std::string> raw = split_components(text, true);
     bool absolute = !text.empty() && is_separator(text.front());
-    std::vector<std::string> components;
+    std::vector<Component> components;
     if (!raw.empty() && is_variable(raw.front())) {
         auto folder = folder_of_variable(raw.front(), folders);
         if (!folder)
             return {};
-        components = split_components(*folder, false);
+        for (std::string& name : split_components(*folder, false))
+            components.push_back({std::move(name), true});
         absolute = true;
         raw.erase(raw.begin());
     } else if (!raw.empty()) {
         // The first component stays as written, even "..".
-        components.push_back(raw.front());
+        components.push_back({raw.front()});
         raw.erase(raw.begin());
     }
     for (std::string& component : raw) {
         if (component != "..")
-            components.push_back(std::move(component));
+            components.push_back({std::move(component)});
     }
 
-    std::vector<std::string> forms{join(absolute, components, components.size())};
-    // The folder variables give plain paths; escape them so their characters stand for
-    // themselves. Wildcards stop the search for an existing leading part.
+    std::vector<std::string> forms{join_patterns(absolute, components, 0)};
+    // Wildcards stop the search for an existing leading part.
     std::size_t plain = 0;
-    while (plain < components.size() && !has_wildcard(components[plain]))
+    while (plain < components.size() && components[plain].plain())
         ++plain;
     for (std::size_t count = plain; count > 0; --count) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < count; ++i)
+            names.push_back(components[i].text);
         std::error_code error;
-        fs::path prefix = join(absolute, components, count);
+        fs::path prefix = join(absolute, names, count);
         if (!fs::exists(prefix, error))
             continue;
         fs::path canonical = fs::canonical(prefix, error);
         if (error)
             break;
         std::string form = WildcardPattern::escape(canonical.string());
-        for (std::size_t i = count; i < components.size(); ++i) {
+        std::string rest = join_patterns(false, components, count);
+        if (!rest.empty()) {
             if (form.empty() || form.back() != '/')
                 form += '/';
-            form += components[i];
+            form += rest;
         }
         if (form != forms.front())
             forms.push_back(std::move(form));
@@ -124,19 +148,24 @@ std::vector<std::string> pattern_forms(std::string_view text, const UserFolders&
     return forms;
 }
 
-void compile_list(const std::vector<ScopeValue>& entries, const UserFolders& folders, MatchOptions options,
-                  std::vector<WildcardPattern>& out) {
+Status compile_list(const std::vector<ScopeValue>& entries, const UserFolders& folders, MatchOptions options,
+                    std::vector<WildcardPattern>& out) {
     for (const ScopeValue& entry : entries) {
         auto text = entry_text(entry);
         if (!text)
             continue;
         for (const std::string& form : pattern_forms(*text, folders)) {
-            // The list is a set: a repeated entry adds nothing.
+            // A pattern left out would widen what the scope admits, a deny pattern most of all.
             auto pattern = WildcardPattern::compile(form, options);
-            if (pattern && std::find(out.begin(), out.end(), *pattern) == out.end())
+            if (!pattern)
+                return Error{"the file-access pattern \"" + form +
+                             "\" does not compile: " + pattern.error().message};
+            // The list is a set: a repeated entry adds nothing.
+            if (std::find(out.begin(), out.end(), *pattern) == out.end())
                 out.push_back(std::move(*pattern));
         }
     }
+    return success();
 }
 
 bool any_match(const std::vector<WildcardPattern>& patterns, std::string_view path) {
@@ -159,12 +188,14 @@ bool passes(std::string_view path, const FileScope& configured, const FileScope&
 
 } // namespace
 
-FileScope FileScope::compile(const FileAccessScope& scope, const UserFolders& folders,
-                             bool literal_leading_dot) {
+Result<FileScope> FileScope::compile(const FileAccessScope& scope, const UserFolders& folders,
+                                     bool literal_leading_dot) {
     MatchOptions options{.case_insensitive = true, .paths = true, .literal_leading_dot = literal_leading_dot};
     FileScope compiled;
-    compile_list(scope.allow, folders, options, compiled.m_allow);
-    compile_list(scope.deny, folders, options, compiled.m_deny);
+    if (Status allow = compile_list(scope.allow, folders, options, compiled.m_allow); !allow)
+        return allow.error();
+    if (Status deny = compile_list(scope.deny, folders, options, compiled.m_deny); !deny)
+        return deny.error();
     return compiled;
 }
 

@@ -16,12 +16,13 @@ class FileScope {
   public:
     FileScope() = default;
 
-    /// Compiles both lists. An entry whose folder variable has no folder, or whose pattern
-    /// does not compile, contributes no pattern; the other entries still apply. Each entry
-    /// gives up to two patterns: as written (with its variable replaced and ".." components
-    /// dropped), and with its longest existing leading part in canonical form.
-    static FileScope compile(const FileAccessScope& scope, const UserFolders& folders,
-                             bool literal_leading_dot);
+    /// Compiles both lists. An entry whose folder variable has no folder contributes no
+    /// pattern; the other entries still apply. Each entry gives up to two patterns: as written
+    /// (with its variable replaced by the folder, whose characters stand for themselves, and
+    /// ".." components dropped), and with its longest existing leading part in canonical form.
+    /// Fails when a pattern does not compile.
+    static Result<FileScope> compile(const FileAccessScope& scope, const UserFolders& folders,
+                                     bool literal_leading_dot);
 
     /// `path` is a resolved path (see `decide_path`).
     bool denies(std::string_view path) const;

@@ -15,13 +15,13 @@ Error wrong_type(const char* key, const char* expected) {
 } // namespace
 
 Result<CallArgs> CallArgs::from(const Payload& payload) {
-    const auto* object = std::get_if<nlohmann::json>(&payload);
+    const auto* object = std::get_if<nlohmann::ordered_json>(&payload);
     if (!object || !object->is_object())
         return Error{"invalid arguments: expected a JSON object"};
     return CallArgs(*object);
 }
 
-const nlohmann::json* CallArgs::find(const char* key) const {
+const nlohmann::ordered_json* CallArgs::find(const char* key) const {
     auto found = m_object->find(key);
     if (found == m_object->end())
         return nullptr;
@@ -29,7 +29,7 @@ const nlohmann::json* CallArgs::find(const char* key) const {
 }
 
 Result<std::string> CallArgs::string(const char* key) const {
-    const nlohmann::json* value = find(key);
+    const nlohmann::ordered_json* value = find(key);
     if (!value)
         return missing(key);
     if (!value->is_string())
@@ -52,7 +52,7 @@ Result<std::string> CallArgs::path(const char* key) const {
 }
 
 Result<std::uint64_t> CallArgs::unsigned_number(const char* key) const {
-    const nlohmann::json* value = find(key);
+    const nlohmann::ordered_json* value = find(key);
     if (!value)
         return missing(key);
     if (!value->is_number_unsigned() && !(value->is_number_integer() && value->get<std::int64_t>() >= 0))
@@ -60,15 +60,15 @@ Result<std::uint64_t> CallArgs::unsigned_number(const char* key) const {
     return value->get<std::uint64_t>();
 }
 
-Result<nlohmann::json> CallArgs::value(const char* key) const {
-    const nlohmann::json* value = find(key);
+Result<nlohmann::ordered_json> CallArgs::value(const char* key) const {
+    const nlohmann::ordered_json* value = find(key);
     if (!value)
         return missing(key);
     return *value;
 }
 
 Result<bool> CallArgs::optional_bool(const char* key, bool fallback) const {
-    const nlohmann::json* value = find(key);
+    const nlohmann::ordered_json* value = find(key);
     if (!value || value->is_null())
         return fallback;
     if (!value->is_boolean())
@@ -77,14 +77,14 @@ Result<bool> CallArgs::optional_bool(const char* key, bool fallback) const {
 }
 
 Result<std::uint64_t> CallArgs::optional_unsigned(const char* key, std::uint64_t fallback) const {
-    const nlohmann::json* value = find(key);
+    const nlohmann::ordered_json* value = find(key);
     if (!value || value->is_null())
         return fallback;
     return unsigned_number(key);
 }
 
 Result<std::optional<std::string>> CallArgs::optional_string(const char* key) const {
-    const nlohmann::json* value = find(key);
+    const nlohmann::ordered_json* value = find(key);
     if (!value || value->is_null())
         return std::optional<std::string>();
     if (!value->is_string())
@@ -92,13 +92,13 @@ Result<std::optional<std::string>> CallArgs::optional_string(const char* key) co
     return std::optional<std::string>(value->get<std::string>());
 }
 
-Result<std::optional<nlohmann::json>> CallArgs::optional_object(const char* key) const {
-    const nlohmann::json* value = find(key);
+Result<std::optional<nlohmann::ordered_json>> CallArgs::optional_object(const char* key) const {
+    const nlohmann::ordered_json* value = find(key);
     if (!value || value->is_null())
-        return std::optional<nlohmann::json>();
+        return std::optional<nlohmann::ordered_json>();
     if (!value->is_object())
         return wrong_type(key, "an object");
-    return std::optional<nlohmann::json>(*value);
+    return std::optional<nlohmann::ordered_json>(*value);
 }
 
 std::string reply_text(const nlohmann::json& value) {

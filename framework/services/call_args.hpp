@@ -25,19 +25,19 @@ class CallArgs {
     /// A text that names a file: not empty, no NUL, at most `max_path_bytes`.
     Result<std::string> path(const char* key) const;
     Result<std::uint64_t> unsigned_number(const char* key) const;
-    Result<nlohmann::json> value(const char* key) const;
+    Result<nlohmann::ordered_json> value(const char* key) const;
 
     /// Absent keys (and null) give `fallback`; a value of another type fails.
     Result<bool> optional_bool(const char* key, bool fallback) const;
     Result<std::uint64_t> optional_unsigned(const char* key, std::uint64_t fallback) const;
     Result<std::optional<std::string>> optional_string(const char* key) const;
-    Result<std::optional<nlohmann::json>> optional_object(const char* key) const;
+    Result<std::optional<nlohmann::ordered_json>> optional_object(const char* key) const;
 
   private:
-    explicit CallArgs(const nlohmann::json& object) : m_object(&object) {}
-    const nlohmann::json* find(const char* key) const;
+    explicit CallArgs(const nlohmann::ordered_json& object) : m_object(&object) {}
+    const nlohmann::ordered_json* find(const char* key) const;
 
-    const nlohmann::json* m_object;
+    const nlohmann::ordered_json* m_object;
 };
 
 /// Compact JSON text of a value for a reply; text that is not UTF-8 is replaced, never thrown.

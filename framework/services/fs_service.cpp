@@ -33,10 +33,23 @@ Reply failure_for(const std::string& what, const std::string& path, const std::e
     return Reply::failure("cannot " + what + " " + path + ": " + error.message());
 }
 
-Result<std::string> read_whole(const std::string& path) {
+// A stream opens a folder without complaint and then reads nothing from it, which would
+// pass for an empty file.
+Result<std::ifstream> open_file(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return Error{"cannot open " + path + ": " + system_error(errno)};
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return Error{"cannot open " + path + ": " + system_error(EISDIR)};
+    return file;
+}
+
+Result<std::string> read_whole(const std::string& path) {
+    auto opened = open_file(path);
+    if (!opened)
+        return opened.error();
+    std::ifstream& file = *opened;
     std::ostringstream bytes;
     bytes << file.rdbuf();
     if (file.bad())
@@ -116,9 +129,10 @@ struct FsService::State {
     }
 
     Reply open_lines(const std::string& path) {
-        auto file = std::make_shared<std::ifstream>(path, std::ios::binary);
-        if (!*file)
-            return Reply::failure("cannot open " + path + ": " + system_error(errno));
+        auto opened = open_file(path);
+        if (!opened)
+            return Reply::failure(opened.error().message);
+        auto file = std::make_shared<std::ifstream>(std::move(*opened));
         std::lock_guard lock(readers_mutex);
         std::uint64_t id = next_reader++;
         readers.emplace(id, std::move(file));
@@ -256,7 +270,7 @@ void FsService::call(std::string_view operation, CommandCall& call) {
 }
 
 ServiceFactory make_fs_service() {
-    return [](ServiceEnv& env) -> std::unique_ptr<Service> {
+    return [](ServiceEnv& env) -> Result<std::unique_ptr<Service>> {
         bool literal_leading_dot = false;
         if (auto options = env.context.service_options.find("fs");
             options != env.context.service_options.end()) {
@@ -270,8 +284,10 @@ ServiceFactory make_fs_service() {
             scope != env.context.permissions.global_scopes.end())
             lists = scope->second;
         UserFolders folders = user_folders(env.context.identity.identifier);
-        return std::make_unique<FsService>(env.executor,
-                                           FileScope::compile(lists, folders, literal_leading_dot));
+        auto scope = FileScope::compile(lists, folders, literal_leading_dot);
+        if (!scope)
+            return scope.error();
+        return std::unique_ptr<Service>(std::make_unique<FsService>(env.executor, std::move(*scope)));
     };
 }
 

@@ -27,7 +27,8 @@ class FsService : public Service {
 };
 
 /// Makes the service from the context: the scope filed under "fs" in the permission set,
-/// the service's "requireLiteralLeadingDot" option and the program's per-user folders.
+/// the service's "requireLiteralLeadingDot" option and the program's per-user folders. Fails
+/// when a pattern of the scope does not compile.
 ServiceFactory make_fs_service();
 
 } // namespace lumacast

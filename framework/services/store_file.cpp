@@ -1,10 +1,12 @@
 #include "store_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,6 +38,74 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// The rename of a file is durable only once its folder's entry is on the disk as well.
+void sync_folder(const fs::path& folder) {
+    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+using ordered_json = nlohmann::ordered_json;
+
+// Walks a text as JSON without building it: a well-formed text nested no deeper than the
+// store allows passes, so the recursive parts of the library never see anything deeper.
+class DepthCheck final : public nlohmann::json_sax<ordered_json> {
+  public:
+    bool too_deep() const { return m_too_deep; }
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return enter(); }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return leave(); }
+    bool start_array(std::size_t) override { return enter(); }
+    bool end_array() override { return leave(); }
+    bool parse_error(std::size_t, const std::string&, const ordered_json::exception&) override {
+        return false;
+    }
+
+  private:
+    bool enter() {
+        m_too_deep = ++m_depth > max_store_depth;
+        return !m_too_deep;
+    }
+    bool leave() {
+        --m_depth;
+        return true;
+    }
+
+    std::size_t m_depth = 0;
+    bool m_too_deep = false;
+};
+
+// The process id in a temporary file's name, when the name has exactly that form.
+std::optional<pid_t> temporary_owner(const std::string& name, const std::string& prefix) {
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    auto dash = rest.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    std::string_view pid_text = rest.substr(0, dash);
+    if (!digits(pid_text) || !digits(rest.substr(dash + 1)))
+        return std::nullopt;
+    pid_t pid = 0;
+    auto [end, error] = std::from_chars(pid_text.data(), pid_text.data() + pid_text.size(), pid);
+    if (error != std::errc{} || end != pid_text.data() + pid_text.size() || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
 } // namespace
 
 int system_rename(const fs::path& from, const fs::path& to) {
@@ -46,23 +116,87 @@ std::string store_text(const nlohmann::ordered_json& data) {
     return data.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-Result<nlohmann::ordered_json> read_store_file(const fs::path& path) {
+Result<StoreFileContent> read_store_file(const fs::path& path) {
     std::error_code error;
     if (!fs::exists(path, error)) {
         if (error && error != std::errc::no_such_file_or_directory)
             return Error{"cannot open the store " + path.string() + ": " + error.message()};
-        return nlohmann::ordered_json::object();
+        return StoreFileContent{};
     }
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return Error{"cannot open the store " + path.string() + ": " + error_text(errno)};
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    auto data = nlohmann::ordered_json::parse(bytes.str(), nullptr, false);
-    if (data.is_discarded() || !data.is_object())
-        return Error{"cannot open the store " + path.string() +
-                     ": the file does not hold one JSON object; it is left as it is"};
-    return data;
+    if (file.bad())
+        return Error{"cannot read the store " + path.string()};
+    const std::string text = bytes.str();
+    // A file made but never written (a crash, a full disk) holds nothing to lose.
+    if (text.empty())
+        return StoreFileContent{};
+
+    StoreFileContent content;
+    DepthCheck check;
+    if (!ordered_json::sax_parse(text, &check)) {
+        content.unreadable = check.too_deep()
+                                 ? "it nests deeper than " + std::to_string(max_store_depth) + " levels"
+                                 : std::string("it is not valid JSON");
+        return content;
+    }
+    auto data = ordered_json::parse(text, nullptr, false);
+    if (data.is_discarded() || !data.is_object()) {
+        content.unreadable = "it does not hold one JSON object";
+        return content;
+    }
+    content.data = std::move(data);
+    return content;
+}
+
+Result<fs::path> keep_unreadable_store_file(const fs::path& path, std::time_t now) {
+    std::tm local{};
+    char stamp[32] = "";
+    if (localtime_r(&now, &local))
+        std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &local);
+    fs::path base = path;
+    base += std::string(".unreadable-") + stamp;
+    for (unsigned n = 1; n <= 1000; ++n) {
+        fs::path kept = base;
+        if (n > 1)
+            kept += "-" + std::to_string(n);
+        // Never over a file that is there: an earlier unreadable file may be the only copy
+        // of someone's settings.
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) {
+            sync_folder(path.parent_path());
+            return kept;
+        }
+        if (errno != EEXIST)
+            return Error{"cannot move the unreadable store " + path.string() +
+                         " aside: " + error_text(errno)};
+    }
+    return Error{"cannot move the unreadable store " + path.string() + " aside: every name is taken"};
+}
+
+fs::path temporary_store_file(const fs::path& path, pid_t pid, unsigned n) {
+    fs::path temporary = path;
+    temporary += ".tmp-" + std::to_string(pid) + "-" + std::to_string(n);
+    return temporary;
+}
+
+void remove_stale_temporaries(const fs::path& path, pid_t own) {
+    const std::string prefix = path.filename().string() + ".tmp-";
+    std::error_code error;
+    fs::directory_iterator it(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        auto owner = temporary_owner(it->path().filename().string(), prefix);
+        if (!owner)
+            continue;
+        std::error_code ignored;
+        if (it->symlink_status(ignored).type() != fs::file_type::regular)
+            continue;
+        bool gone = *owner == own || (::kill(*owner, 0) != 0 && errno == ESRCH);
+        if (gone)
+            fs::remove(it->path(), ignored);
+    }
 }
 
 Status write_store_file(const fs::path& path, const std::string& text, const RenameFile& rename) {
@@ -76,8 +210,7 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
 
     // A name of its own for every write, so two writers never share a temporary file.
     static std::atomic<unsigned> counter{0};
-    fs::path temporary = path;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    fs::path temporary = temporary_store_file(path, ::getpid(), counter++);
 
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -96,12 +229,7 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
         ::unlink(temporary.c_str());
         return Error{"cannot save the store " + path.string() + ": " + error_text(code)};
     }
-    // The rename is durable only once the folder's entry is on the disk as well.
-    if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    sync_folder(folder);
     return success();
 }
 

@@ -2,10 +2,15 @@
 
 #include "framework/result.hpp"
 
+#include <sys/types.h>
+
 #include <nlohmann/json.hpp>
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace lumacast {
 
@@ -15,9 +20,36 @@ using RenameFile = std::function<int(const std::filesystem::path& from, const st
 /// The system's rename(2).
 int system_rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// Reads a store file: a missing file is an empty store; a file that is not one JSON object
-/// fails with a text that says so and is left as it is.
-Result<nlohmann::ordered_json> read_store_file(const std::filesystem::path& path);
+/// How deeply a store file may nest its arrays and objects. The JSON library copies and
+/// writes a value recursively, one set of stack frames per level: at about 150 bytes a
+/// level, an 8 MiB thread stack ends near 55,000 levels, so a deeper file would bring the
+/// program down wherever it is touched.
+inline constexpr std::size_t max_store_depth = 32 * 1024;
+
+/// What a store file holds: one JSON object, or, when the file holds something else, why not.
+struct StoreFileContent {
+    nlohmann::ordered_json data = nlohmann::ordered_json::object();
+    /// Set when the file is not one JSON object (`data` is then empty).
+    std::optional<std::string> unreadable;
+};
+
+/// Reads a store file: a missing or empty (0-byte) file is an empty store. Fails only when
+/// the file cannot be read at all.
+Result<StoreFileContent> read_store_file(const std::filesystem::path& path);
+
+/// Moves an unreadable store file aside, into the same folder under its name followed by
+/// ".unreadable-" and the local time (20261215T221500), with "-2", "-3"… when that name is
+/// taken, so that no file is ever replaced. Answers the new path.
+Result<std::filesystem::path> keep_unreadable_store_file(const std::filesystem::path& path,
+                                                         std::time_t now = std::time(nullptr));
+
+/// The name under which a save writes before it renames: "<store>.tmp-<pid>-<n>".
+std::filesystem::path temporary_store_file(const std::filesystem::path& path, pid_t pid, unsigned n);
+
+/// Removes what interrupted saves of `path` left beside it: files named as
+/// `temporary_store_file` names them whose process is `own` or no longer runs. A live
+/// process's file may be a save in progress and is left alone, as is every other name.
+void remove_stale_temporaries(const std::filesystem::path& path, pid_t own);
 
 /// Writes a store's JSON with two-space indentation: to a temporary file beside `path`,
 /// flushed to the disk, then renamed over `path`, so `path` always holds either the old or

@@ -4,9 +4,12 @@
 #include "framework/context.hpp"
 #include "framework/permissions/user_folders.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace lumacast {
 
@@ -41,6 +44,10 @@ struct StoreService::Shared {
     std::map<std::uint64_t, std::shared_ptr<Store>> stores; // main thread only
     std::map<fs::path, std::uint64_t> by_path;
     std::uint64_t next_id = 1;
+
+    // Opening files runs in the background; two loads of one name may cross.
+    std::mutex open_mutex;
+    std::set<fs::path> swept; // the files whose leftover temporaries are gone
 };
 
 namespace {
@@ -61,8 +68,35 @@ Result<fs::path> resolve(const std::optional<fs::path>& folder, const std::strin
     return (*folder / relative).lexically_normal();
 }
 
-ordered_json to_ordered(const json& value) {
-    return ordered_json::parse(value.dump());
+enum class Opening { Load, Reload };
+
+// Reads a store's file in the background. The first open of a file in a run removes the
+// temporaries of saves that never finished: no save of it can be under way yet. A file
+// that is not one JSON object is kept under a name of its own and never written over; a
+// load then starts the store afresh, so that changes reach the disk again, while a reload
+// fails and keeps what the store holds.
+Result<ordered_json> open_store_file(StoreService::Shared& shared, const fs::path& path, Opening opening) {
+    std::lock_guard lock(shared.open_mutex);
+    if (shared.swept.insert(path).second)
+        remove_stale_temporaries(path, ::getpid());
+    auto content = read_store_file(path);
+    if (!content)
+        return content.error();
+    if (!content->unreadable)
+        return std::move(content->data);
+
+    auto kept = keep_unreadable_store_file(path);
+    if (!kept)
+        return Error{"cannot open the store " + path.string() + ": " + *content->unreadable + "; " +
+                     kept.error().message};
+    std::string outcome =
+        opening == Opening::Load ? "the store starts afresh" : "the store keeps what it holds";
+    std::fprintf(stderr, "lumacast: the store %s could not be read (%s); it is kept as %s and %s\n",
+                 path.c_str(), content->unreadable->c_str(), kept->c_str(), outcome.c_str());
+    if (opening == Opening::Reload)
+        return Error{"cannot reload the store " + path.string() + ": " + *content->unreadable +
+                     "; it is kept as " + kept->string()};
+    return ordered_json::object();
 }
 
 } // namespace
@@ -164,7 +198,7 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
                 responder.fail(value.error().message);
                 return;
             }
-            store.data[*key] = to_ordered(*value);
+            store.data[*key] = std::move(*value);
             responder.ok("null");
         }
         return;
@@ -196,7 +230,8 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
     }
 }
 
-void StoreService::load(const std::string& name, std::optional<json> defaults, const Responder& responder) {
+void StoreService::load(const std::string& name, std::optional<ordered_json> defaults,
+                        const Responder& responder) {
     auto path = resolve(m_shared->folder, name);
     if (!path) {
         responder.fail(path.error().message);
@@ -208,7 +243,7 @@ void StoreService::load(const std::string& name, std::optional<json> defaults, c
     }
     m_executor.run_in_background(
         [&executor = m_executor, shared = m_shared, path = *path, defaults, responder] {
-            auto data = read_store_file(path);
+            auto data = open_store_file(*shared, path, Opening::Load);
             executor.run_on_main([shared, path, defaults, responder, data = std::move(data)]() mutable {
                 if (!data) {
                     responder.fail(data.error().message);
@@ -222,7 +257,7 @@ void StoreService::load(const std::string& name, std::optional<json> defaults, c
                 auto store = std::make_shared<Store>();
                 store->path = path;
                 if (defaults)
-                    store->defaults = to_ordered(*defaults);
+                    store->defaults = *defaults;
                 // A new file starts from the defaults; a stored file keeps what it holds.
                 store->data = data->empty() ? store->defaults : std::move(*data);
                 for (auto& [key, value] : store->defaults.items()) {
@@ -239,8 +274,8 @@ void StoreService::load(const std::string& name, std::optional<json> defaults, c
 
 void StoreService::reload(std::uint64_t id, const Responder& responder) {
     std::shared_ptr<Store> store = m_shared->stores.at(id);
-    m_executor.run_in_background([&executor = m_executor, store, responder] {
-        auto data = read_store_file(store->path);
+    m_executor.run_in_background([&executor = m_executor, shared = m_shared, store, responder] {
+        auto data = open_store_file(*shared, store->path, Opening::Reload);
         executor.run_on_main([store, responder, data = std::move(data)]() mutable {
             if (!data) {
                 responder.fail(data.error().message);

@@ -32,7 +32,8 @@ class StoreService : public Service {
     struct Shared;
 
   private:
-    void load(const std::string& name, std::optional<nlohmann::json> defaults, const Responder& responder);
+    void load(const std::string& name, std::optional<nlohmann::ordered_json> defaults,
+              const Responder& responder);
     void reload(std::uint64_t id, const Responder& responder);
     void save(std::uint64_t id, const Responder& responder);
 

@@ -11,14 +11,32 @@ interface NativeGlobals {
 declare global {
   interface Window {
     __LUMACAST__?: NativeGlobals;
-    webkit?: { messageHandlers: { lumacast: { postMessage(message: unknown): Promise<unknown> } } };
+    webkit?: { messageHandlers: { lumacast: { postMessage(message: string): Promise<unknown> } } };
   }
 }
 
-function post(cmd: string, args: Record<string, unknown>): Promise<unknown> {
+// A failed call rejects with the host's error text itself. WebKit rejects with an `Error`
+// whose message is that text; anything else that goes wrong on the way is given as text too.
+function reason(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+async function post(cmd: string, args: Record<string, unknown>): Promise<unknown> {
   const channel = window.webkit?.messageHandlers?.lumacast;
-  if (!channel) return Promise.reject('the host is not reachable from this page');
-  return channel.postMessage({ cmd, args });
+  if (!channel) throw 'the host is not reachable from this page';
+  // As text, the call keeps its objects' members in order; WebKit would carry an object
+  // across in an order of its own.
+  let message: string;
+  try {
+    message = JSON.stringify({ cmd, args });
+  } catch {
+    throw `the arguments of ${cmd} cannot be sent as JSON`;
+  }
+  try {
+    return await channel.postMessage(message);
+  } catch (error) {
+    throw reason(error);
+  }
 }
 
 // Every listener of this window, by event name; the host sends an event once per window.

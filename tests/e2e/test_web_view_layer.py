@@ -90,6 +90,28 @@ class TestPageBridgeEdges(OperatorPageCase):
         self.assertTrue(answer["ok"], answer)
         self.assertIsInstance(answer["value"], list)
 
+    def test_an_event_payload_arrives_as_it_was_sent(self):
+        self.session.switch_to_title(OUTPUT)
+        # The page's own listeners see a parsed object; what the host hands over is caught here.
+        self.session.execute(
+            "const deliver = window.__LUMACAST__.deliver;"
+            "window.__LUMACAST__.deliver = (event, payload) => {"
+            "  if (event === 'e2e-order') window.__received = JSON.stringify(payload);"
+            "  deliver(event, payload); };")
+        self.session.invoke("event.listen", {"event": "e2e-order", "handler": 1})
+        self.session.switch_to_title(OPERATOR)
+        # Sent as the page bridge sends a call, as JSON text, and written in the page: WebDriver's
+        # own JSON would not keep the order of its arguments either.
+        payload = '{"path":"/m/a.png","kind":"image","black":false,"nested":{"z":1,"a":[{"y":2,"b":3}]},"requestId":4}'
+        self.session.execute_async(
+            "const [text, done] = arguments;"
+            "const call = {cmd: 'event.emit', args: {event: 'e2e-order', payload: JSON.parse(text)}};"
+            "window.webkit.messageHandlers.lumacast.postMessage(JSON.stringify(call)).then(done, done);",
+            payload)
+        self.session.switch_to_title(OUTPUT)
+        received = wait_until(lambda: self.session.execute("return window.__received || null;"), 10)
+        self.assertEqual(received, payload)
+
     def test_a_window_that_closes_drops_its_listeners(self):
         self.session.switch_to_title(OUTPUT)
         self.session.invoke("event.listen", {"event": "e2e-gone", "handler": 1})

@@ -19,10 +19,11 @@ inline Reply expect_answer(Service& service, std::string_view operation, Payload
 
 /// Calls one operation of a service, which must succeed; gives back the parsed answer, or
 /// null when it failed.
-inline nlohmann::json expect_success(Service& service, std::string_view operation, nlohmann::json args) {
+inline nlohmann::ordered_json expect_success(Service& service, std::string_view operation,
+                                             nlohmann::ordered_json args) {
     Reply reply = expect_answer(service, operation, std::move(args));
     EXPECT_TRUE(reply.ok) << operation << ": " << reply.text;
-    return reply.ok ? nlohmann::json::parse(reply.text) : nlohmann::json();
+    return reply.ok ? nlohmann::ordered_json::parse(reply.text) : nlohmann::ordered_json();
 }
 
 } // namespace lumacast::testing_support

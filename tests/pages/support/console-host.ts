@@ -68,7 +68,7 @@ export class ConsoleHost extends FakeHost {
     });
     this.handle('fs.read_dir', ({ path }) => {
       const node = this.nodes.get(String(path));
-      if (node?.kind !== 'dir') throw `failed to read directory ${String(path)}: No such file or directory`;
+      if (node?.kind !== 'dir') throw `cannot read folder ${String(path)}: No such file or directory`;
       return node.children.map((name) => {
         const child = this.nodes.get(this.childPath(String(path), name));
         return { name, isDirectory: child?.kind === 'dir', isFile: child?.kind === 'file', isSymlink: false };
@@ -76,7 +76,8 @@ export class ConsoleHost extends FakeHost {
     });
     this.handle('fs.stat', ({ path }) => {
       const node = this.nodes.get(String(path));
-      if (!node || node.kind === 'unreadable') throw `failed to get metadata of ${String(path)}: Permission denied`;
+      if (!node) throw `cannot read the details of ${String(path)}: No such file or directory`;
+      if (node.kind === 'unreadable') throw `cannot read the details of ${String(path)}: Permission denied`;
       return {
         isDirectory: node.kind === 'dir',
         isFile: node.kind === 'file',
@@ -207,7 +208,7 @@ export class ConsoleHost extends FakeHost {
 
   private store(rid: unknown) {
     const store = this.stores.get(Number(rid));
-    if (!store) throw `store resource ${String(rid)} not found`;
+    if (!store) throw `no store is loaded under ${String(rid)}`;
     return store;
   }
 }

@@ -1,8 +1,25 @@
 // An in-memory host for page tests: command handlers by name, a call log, and an event
-// bus that several fake windows can share.
+// bus that several fake windows can share. It answers as the real host does through the
+// bridge: arguments and answers cross as JSON, and a failure is the error text itself.
 import type { Host, Unlisten } from '../../../pages/shared/host';
 
 type Handler = (args: Record<string, unknown>) => unknown | Promise<unknown>;
+
+/** A copy of `value` as it comes out of JSON, or the bridge's text when it cannot go in. */
+function throughJson<T>(cmd: string, value: T): T {
+  let text: string;
+  try {
+    text = JSON.stringify(value);
+  } catch {
+    throw `the arguments of ${cmd} cannot be sent as JSON`;
+  }
+  return text === undefined ? (null as T) : JSON.parse(text);
+}
+
+/** The host answers a failure with text only; a handler's `Error` reaches the page as its message. */
+function asText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
 
 export class FakeBus {
   private listeners = new Map<string, Set<(payload: unknown) => void>>();
@@ -47,16 +64,23 @@ export class FakeHost implements Host {
   }
 
   async invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-    this.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
+    const sent = throughJson(command, args);
+    this.calls.push({ command, args: structuredClone(sent) });
     const handler = this.handlers.get(command);
     if (!handler) throw `command ${command} not found`;
-    const answer = await handler(JSON.parse(JSON.stringify(args)));
-    return (answer === undefined ? null : JSON.parse(JSON.stringify(answer))) as T;
+    let answer: unknown;
+    try {
+      answer = await handler(sent);
+    } catch (error) {
+      throw asText(error);
+    }
+    return throughJson(command, answer ?? null) as T;
   }
 
   async emit(event: string, payload: unknown) {
+    const args = throughJson('event.emit', { event, payload: payload ?? null });
     this.calls.push({ command: 'event.emit', args: { event, payload } });
-    this.bus.emit(event, payload);
+    this.bus.emit(event, args.payload);
   }
 
   async listen<T>(event: string, handler: (payload: T) => void): Promise<Unlisten> {

@@ -6,7 +6,8 @@
 namespace lumacast::gtk {
 namespace {
 
-using nlohmann::json;
+// Arguments keep their members in order, as pages send them.
+using json = nlohmann::ordered_json;
 using testing_support::call_service;
 
 // Arguments are read before any dialog exists, so these run without a display.

@@ -9,7 +9,8 @@
 namespace lumacast {
 namespace {
 
-using nlohmann::json;
+// Arguments keep their members in order, as pages send them.
+using json = nlohmann::ordered_json;
 using testing::display;
 using testing::FakeApp;
 

@@ -238,6 +238,14 @@ TEST_F(LocalFileRequestTest, RefusesAPathOutsideTheScopeBeforeOpeningIt) {
     EXPECT_TRUE(files.opened.empty());
 }
 
+TEST_F(LocalFileRequestTest, AScopeThatDoesNotCompileServesNothing) {
+    ::testing::internal::CaptureStderr();
+    LocalFileRules rules{std::string(token), std::string(authority), {"**", "/a/[b"}, files};
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("/a/[b"), std::string::npos);
+    EXPECT_EQ(rules.answer({"GET", authority, url_path("clip.mp4"), std::nullopt}).status, 403);
+    EXPECT_TRUE(files.opened.empty());
+}
+
 TEST_F(LocalFileRequestTest, UnreadableFileIsForbidden) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads every file; the fake source covers the refusal";

@@ -77,19 +77,45 @@ TEST(MediaType, NamesTheProgramsFormatsByExtension) {
     }
 }
 
-TEST(PathScope, MatchesWildcards) {
-    const std::vector<std::string> everything{"**"};
-    EXPECT_TRUE(scope_allows(everything, "/any/where/at all.png"));
-    EXPECT_TRUE(scope_allows(everything, "/.hidden/x"));
-    EXPECT_FALSE(scope_allows({}, "/a"));
+TEST(PathScope, MatchesWildcardsAsTheFileAccessScopeDoes) {
+    const std::vector<std::string> media{"/media/**", "/pics/*.png", "/one/?.jpg", "/cls/[ab].png",
+                                         "/*a*a*a*a*a*a*a*b"};
+    auto scope = PathScope::compile(media);
+    ASSERT_TRUE(scope) << scope.error().message;
+    struct Case {
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        {"/media/a/b/c.mp4", true},
+        {"/media/.hidden/x", true},
+        {"/media", false},
+        {"/pics/x.png", true},
+        {"/pics/.x.png", true},
+        {"/pics/sub/x.png", false},
+        {"/PICS/x.png", false}, // names are compared exactly
+        {"/one/a.jpg", true},
+        {"/one/ab.jpg", false},
+        {"/cls/b.png", true},
+        {"/cls/c.png", false},
+        {"/cls/[ab].png", false},
+        {"/other/a.png", false},
+        {"/aaaaaaaaaaaaaaaaaaaaaaaaaaa", false}, // a pattern that makes a backtracking matcher crawl
+        {"/aaaaaaab", true},
+        {"/media/\xFF", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scope->allows(c.path), c.allowed) << c.path;
 
-    const std::vector<std::string> media{"/media/**", "/pics/*.png", "/one/?.jpg"};
-    EXPECT_TRUE(scope_allows(media, "/media/a/b/c.mp4"));
-    EXPECT_TRUE(scope_allows(media, "/pics/x.png"));
-    EXPECT_FALSE(scope_allows(media, "/pics/sub/x.png"));
-    EXPECT_TRUE(scope_allows(media, "/one/a.jpg"));
-    EXPECT_FALSE(scope_allows(media, "/one/ab.jpg"));
-    EXPECT_FALSE(scope_allows(media, "/other/a.png"));
+    auto everything = PathScope::compile({"**"});
+    ASSERT_TRUE(everything);
+    EXPECT_TRUE(everything->allows("/any/where/at all.png"));
+    EXPECT_TRUE(everything->allows("/.hidden/x"));
+    auto nothing = PathScope::compile({});
+    ASSERT_TRUE(nothing);
+    EXPECT_FALSE(nothing->allows("/a"));
+
+    for (const char* bad : {"/a/[b", "/a**", "/\xFF"})
+        EXPECT_FALSE(PathScope::compile({"**", bad})) << bad;
 }
 
 } // namespace

@@ -13,6 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+FileScope compiled(const FileAccessScope& lists, const UserFolders& folders) {
+    auto scope = FileScope::compile(lists, folders, false);
+    if (!scope) {
+        ADD_FAILURE() << scope.error().message;
+        return {};
+    }
+    return std::move(*scope);
+}
+
 // A real tree: the program's folders under share/, a media folder with hidden entries, and
 // links that lead into and around the web view's data folder.
 class FileScopeTree : public testing::Test {
@@ -36,7 +45,7 @@ class FileScopeTree : public testing::Test {
                               .local_data = app.string(),
                               .cache = (root / "cache/com.olvarn.lumacast").string(),
                               .log = (app / "logs").string()};
-        scope = FileScope::compile(make_file_access_scope(), folders, false);
+        scope = compiled(make_file_access_scope(), folders);
     }
 
     static void touch(const fs::path& path) { std::ofstream(path) << "x"; }
@@ -99,22 +108,23 @@ TEST_F(FileScopeTree, Decisions) {
     for (const Case& c : cases) {
         Status decision = decide_path(c.path, scope, FileScope{});
         EXPECT_EQ(bool(decision), c.allowed) << c.path;
-        if (!decision)
+        if (!decision) {
             EXPECT_EQ(decision.error().message, "forbidden path: " + c.path);
+        }
     }
 }
 
 TEST_F(FileScopeTree, TheServicesOwnScopeStandsBesideTheConfiguredOne) {
     FileAccessScope own_lists{.allow = {}, .deny = {ScopeValue{{"path", (root / "media/**").string()}}}};
-    FileScope own = FileScope::compile(own_lists, folders, false);
+    FileScope own = compiled(own_lists, folders);
     EXPECT_FALSE(decide_path((root / "media/a.jpg").string(), scope, own));
     EXPECT_TRUE(decide_path((root / "to-media").string(), scope, own)); // the folder itself
 
     // Either scope's allow admits; neither admits by itself what no pattern covers.
     FileAccessScope narrow{.allow = {ScopeValue("/nowhere/**")}, .deny = {}};
-    FileScope configured = FileScope::compile(narrow, folders, false);
+    FileScope configured = compiled(narrow, folders);
     FileAccessScope own_allow{.allow = {ScopeValue{{"path", "$APP_DATA/**"}}}, .deny = {}};
-    FileScope own_allowing = FileScope::compile(own_allow, folders, false);
+    FileScope own_allowing = compiled(own_allow, folders);
     EXPECT_TRUE(decide_path((app / "logs").string(), configured, own_allowing));
     EXPECT_FALSE(decide_path((root / "media").string(), configured, own_allowing));
 }
@@ -124,19 +134,20 @@ TEST_F(FileScopeTree, PatternsMeetCanonicalPathsAndDropParentComponents) {
     // so only the pattern's canonical form can meet them.
     UserFolders through_link = folders;
     through_link.local_data = (root / "alias/com.olvarn.lumacast").string();
-    FileScope linked = FileScope::compile(make_file_access_scope(), through_link, false);
+    FileScope linked = compiled(make_file_access_scope(), through_link);
     EXPECT_FALSE(decide_path((web / "Default").string(), linked, FileScope{}));
-    EXPECT_FALSE(decide_path((root / "alias/com.olvarn.lumacast/EBWebView/Default").string(), linked, FileScope{}));
+    EXPECT_FALSE(
+        decide_path((root / "alias/com.olvarn.lumacast/EBWebView/Default").string(), linked, FileScope{}));
 
     // ".." in a pattern is dropped, never followed: this entry covers the data folder only.
     FileAccessScope lists{.allow = {ScopeValue{{"path", "$APP_DATA/../**"}}}, .deny = {}};
-    FileScope scope = FileScope::compile(lists, folders, false);
+    FileScope scope = compiled(lists, folders);
     EXPECT_TRUE(scope.allows((app / "logs").string()));
     EXPECT_FALSE(scope.allows((root / "share/other").string()));
 }
 
 TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {
-    FileScope scope = FileScope::compile(make_file_access_scope(), UserFolders{}, false);
+    FileScope scope = compiled(make_file_access_scope(), UserFolders{});
     EXPECT_TRUE(scope.deny_patterns().empty());
     // "**", "**/*" and the builder's home remain; its two spellings compile to one pattern.
     std::vector<std::string> texts;
@@ -144,6 +155,51 @@ TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {
         texts.push_back(pattern.text());
     EXPECT_EQ(texts, (std::vector<std::string>{"**", "**/*", build_account_home() + "/**"}));
     EXPECT_TRUE(scope.allows("/anything"));
+}
+
+TEST(FileScope, SubstitutedFoldersStandForThemselves) {
+    // Home folders whose names hold wildcard characters; none of these paths exists.
+    struct Case {
+        std::string home;
+        std::string lookalike; // a home that the folder's name would match as a pattern
+    } cases[] = {
+        {"/tmp/we[i]rd", "/tmp/weird"}, {"/tmp/br[ack", ""},       {"/tmp/st*r", "/tmp/stXr"},
+        {"/tmp/why?", "/tmp/whyX"},     {"/tmp/[!a]b", "/tmp/cb"}, {"/tmp/a]b", ""},
+        {"/tmp/**", "/tmp/x/y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home);
+        const std::string app = c.home + "/.local/share/com.olvarn.lumacast";
+        UserFolders folders{.config = c.home + "/.config/com.olvarn.lumacast",
+                            .data = app,
+                            .local_data = app,
+                            .cache = c.home + "/.cache/com.olvarn.lumacast",
+                            .log = app + "/logs"};
+        auto scope = FileScope::compile(make_file_access_scope(), folders, false);
+        ASSERT_TRUE(scope) << scope.error().message;
+        EXPECT_FALSE(decide_path(app + "/EBWebView/sub", *scope, FileScope{}));
+        EXPECT_FALSE(decide_path(app + "/ebwebview/Default/Cookies", *scope, FileScope{}));
+        EXPECT_TRUE(decide_path(app + "/EBWebView", *scope, FileScope{}));
+        if (!c.lookalike.empty()) {
+            EXPECT_TRUE(decide_path(c.lookalike + "/.local/share/com.olvarn.lumacast/EBWebView/sub", *scope,
+                                    FileScope{}));
+        }
+    }
+}
+
+TEST(FileScope, APatternThatDoesNotCompileIsAFault) {
+    const std::string bad[] = {"/a/[b", "/a/b**", "/a/[z-a]", "/a/\xFF/**"};
+    for (const std::string& pattern : bad) {
+        SCOPED_TRACE(pattern);
+        for (bool deny : {false, true}) {
+            FileAccessScope lists{.allow = {ScopeValue("**")}, .deny = {}};
+            (deny ? lists.deny : lists.allow).push_back(ScopeValue{{"path", pattern}});
+            auto scope = FileScope::compile(lists, UserFolders{}, false);
+            ASSERT_FALSE(scope);
+            EXPECT_NE(scope.error().message.find("does not compile"), std::string::npos)
+                << scope.error().message;
+        }
+    }
 }
 
 TEST(FileAccessScopeData, EntriesInTheirStoredOrder) {

@@ -1,3 +1,4 @@
+#include "framework/context.hpp"
 #include "framework/services/fs_service.hpp"
 #include "support/service_calls.hpp"
 #include "support/temp_folder.hpp"
@@ -15,7 +16,8 @@ namespace lumacast {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+// Arguments keep their members in order, as pages send them.
+using json = nlohmann::ordered_json;
 using testing_support::InlineExecutor;
 
 class FsServiceTest : public testing::Test {
@@ -31,7 +33,9 @@ class FsServiceTest : public testing::Test {
 
         FileAccessScope lists{.allow = {ScopeValue{{"path", "**"}}},
                               .deny = {ScopeValue{{"path", (root / "web/**").string()}}}};
-        service = std::make_unique<FsService>(executor, FileScope::compile(lists, UserFolders{}, false));
+        auto scope = FileScope::compile(lists, UserFolders{}, false);
+        ASSERT_TRUE(scope) << scope.error().message;
+        service = std::make_unique<FsService>(executor, std::move(*scope));
     }
 
     Reply call(std::string_view operation, Payload args) {
@@ -63,11 +67,11 @@ TEST_F(FsServiceTest, ListsAFolder) {
         by_name[entry["name"].get<std::string>()] = entry;
     ASSERT_EQ(by_name.size(), 6u);
     EXPECT_EQ(by_name["a.jpg"],
-              (json{{"name", "a.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", false}}));
+              (json{{"isDirectory", false}, {"isFile", true}, {"isSymlink", false}, {"name", "a.jpg"}}));
     EXPECT_EQ(by_name["sub"]["isDirectory"], true);
     EXPECT_EQ(by_name[".hidden"]["isFile"], true);
     EXPECT_EQ(by_name["link.jpg"],
-              (json{{"name", "link.jpg"}, {"isDirectory", false}, {"isFile", true}, {"isSymlink", true}}));
+              (json{{"isDirectory", false}, {"isFile", true}, {"isSymlink", true}, {"name", "link.jpg"}}));
     EXPECT_FALSE(call("read_dir", json{{"path", path("missing")}}).ok);
     EXPECT_FALSE(call("read_dir", json{{"path", path("media/a.jpg")}}).ok);
 }
@@ -96,9 +100,37 @@ TEST_F(FsServiceTest, ReadsFilesAndLines) {
 
     auto rid = ok("open_lines", {{"path", path("media/notes.txt")}});
     EXPECT_EQ(ok("next_lines", {{"rid", rid}, {"count", 2}}),
-              json::parse(R"({"lines": ["one", "two"], "done": false})"));
-    EXPECT_EQ(ok("next_lines", {{"rid", rid}}), json::parse(R"({"lines": ["", "four"], "done": true})"));
+              json::parse(R"({"done": false, "lines": ["one", "two"]})"));
+    EXPECT_EQ(ok("next_lines", {{"rid", rid}}), json::parse(R"({"done": true, "lines": ["", "four"]})"));
     EXPECT_FALSE(call("next_lines", json{{"rid", rid}}).ok); // a finished reader is gone
+}
+
+TEST_F(FsServiceTest, AFolderIsNotAFileToRead) {
+    fs::create_symlink(root / "media/sub", root / "media/link-to-sub");
+    for (const char* operation : {"read_file", "read_text_file", "open_lines"}) {
+        for (const char* folder : {"media/sub", "media/link-to-sub"}) {
+            Reply reply = call(operation, json{{"path", path(folder)}});
+            EXPECT_FALSE(reply.ok) << operation << " " << folder << ": " << reply.text;
+            EXPECT_EQ(reply.text, "cannot open " + path(folder) + ": Is a directory");
+        }
+    }
+    EXPECT_FALSE(call("next_lines", json{{"rid", 1}}).ok); // no reader was opened
+}
+
+TEST(FsServiceFactory, AScopePatternThatDoesNotCompileStopsTheStartUp) {
+    InlineExecutor executor;
+    AppContext context;
+    context.identity.identifier = "com.olvarn.lumacast";
+    ServiceEnv env{executor, context};
+    context.permissions.global_scopes["fs"] = FileAccessScope{.allow = {ScopeValue("**")}, .deny = {}};
+    auto made = make_fs_service()(env);
+    ASSERT_TRUE(made) << made.error().message;
+    EXPECT_EQ((*made)->name(), "fs");
+
+    context.permissions.global_scopes["fs"].deny.push_back(ScopeValue{{"path", "/data/[/**"}});
+    auto refused = make_fs_service()(env);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("does not compile"), std::string::npos) << refused.error().message;
 }
 
 TEST_F(FsServiceTest, CreatesFolders) {

@@ -1,9 +1,13 @@
 #include "framework/services/store_service.hpp"
+#include "support/file_contents.hpp"
 #include "support/service_calls.hpp"
 #include "support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -14,20 +18,13 @@ namespace lumacast {
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
+// Arguments keep their members in order, as pages send them.
+using json = nlohmann::ordered_json;
 using testing_support::call_service;
 using testing_support::InlineExecutor;
 
-std::string read(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-void write(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+constexpr auto read = testing_support::read_file;
+constexpr auto write = testing_support::write_file;
 
 // Every file below `folder` with its content.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -90,21 +87,131 @@ TEST_F(StoreServiceTest, ReopeningReadsBackTheSameJson) {
     EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "absent"}}), json::array({nullptr, false}));
 }
 
-TEST_F(StoreServiceTest, AnUnparsableFileStaysByteForByte) {
-    fs::create_directories(folder);
-    const std::string broken = "{\"settings\": {\"folders\": [\"/m\",\n";
-    for (const std::string& content : {broken, std::string("[1, 2]"), std::string("")}) {
+// `{"other": ` + `depth` nested arrays + `, "settings": …}`, as a program might leave it.
+std::string nested_file(std::size_t depth) {
+    return "{\"other\": " + std::string(depth, '[') + std::string(depth, ']') +
+           ", \"settings\": {\"folders\": [\"/m\"]}}";
+}
+
+// The files beside the store whose names begin with `prefix`.
+std::vector<fs::path> files_named(const fs::path& folder, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(prefix))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+TEST_F(StoreServiceTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsAfresh) {
+    const std::string cases[] = {
+        "{\"settings\": {\"folders\": [\"/m\",\n", // cut short
+        "[1, 2]",
+        "\"settings\"",
+        "  \n",
+        "{\"settings\": \"\xff\"}", // not UTF-8
+        nested_file(60'000),        // too deep to hold safely: about 120 KB
+    };
+    for (const std::string& content : cases) {
+        SCOPED_TRACE(content.substr(0, 40));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
         write(folder / "settings.json", content);
+        testing::internal::CaptureStderr();
         {
             auto service = make();
-            Reply reply = call(*service, "load", {{"path", "settings.json"}});
-            EXPECT_FALSE(reply.ok);
-            EXPECT_NE(reply.text.find("left as it is"), std::string::npos) << reply.text;
-            // The failed open is not a store: nothing can write it, not even at exit.
-            EXPECT_FALSE(call(*service, "save", {{"rid", 1}}).ok);
+            auto rid = ok(*service, "load", {{"path", "settings.json"}, {"defaults", {{"fresh", true}}}});
+            EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::array({"fresh"}));
+            ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", "changed"}});
+            ok(*service, "save", {{"rid", rid}});
         }
-        EXPECT_EQ(read(folder / "settings.json"), content);
+        const std::string said = testing::internal::GetCapturedStderr();
+
+        auto kept = files_named(folder, "settings.json.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(read(kept.front()), content);
+        EXPECT_NE(said.find(kept.front().string()), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_EQ(json::parse(read(folder / "settings.json")),
+                  (json{{"fresh", true}, {"settings", "changed"}}));
+
+        // The next start reads what was saved; the kept file stays as it is.
+        auto service = make();
+        auto rid = load(*service);
+        EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "settings"}}), json::array({"changed", true}));
+        EXPECT_EQ(files_named(folder, "settings.json.unreadable-"), kept);
     }
+}
+
+TEST_F(StoreServiceTest, AnEmptyFileIsNoFile) {
+    fs::create_directories(folder);
+    write(folder / "settings.json", "");
+    auto service = make();
+    auto rid = ok(*service, "load", {{"path", "settings.json"}, {"defaults", {{"a", 1}}}});
+    EXPECT_EQ(ok(*service, "entries", {{"rid", rid}}), json::parse(R"([["a", 1]])"));
+    EXPECT_EQ(snapshot(folder).size(), 1u); // nothing kept aside
+}
+
+TEST_F(StoreServiceTest, DeeplyNestedFilesOpenUpToTheLimit) {
+    fs::create_directories(folder);
+    write(folder / "settings.json", nested_file(30'000));
+    auto service = make();
+    auto rid = load(*service);
+    EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "settings"}}),
+              json::array({{{"folders", {"/m"}}}, true}));
+    EXPECT_TRUE(files_named(folder, "settings.json.unreadable-").empty());
+    // Written back with two-space indentation, 30,000 levels come to about 1.8 GB.
+    ok(*service, "clear", {{"rid", rid}});
+}
+
+TEST_F(StoreServiceTest, OpeningAFileRemovesTheTemporariesOfInterruptedSaves) {
+    fs::create_directories(folder);
+    const std::string own = std::to_string(::getpid());
+    const std::string stale[] = {
+        "settings.json.tmp-" + own + "-0", "settings.json.tmp-" + own + "-17",
+        "settings.json.tmp-999999999-3", // no such process
+    };
+    const std::string kept[] = {
+        "settings.json.tmp-1-0", // a live process may be saving right now
+        "settings.json.tmp-" + own + "-1.bak",
+        "settings.json.tmp-" + own,
+        "settings.json.tmp--1-0",
+        "settings.json.tmp-x-0",
+        "settings.json.tmp-" + own + "-",
+        "other.json.tmp-" + own + "-0",
+        "settings.jsonx.tmp-" + own + "-0",
+        "notes.txt",
+    };
+    for (const auto& name : stale)
+        write(folder / name, "{\"half\": ");
+    for (const auto& name : kept)
+        write(folder / name, "mine");
+    fs::create_directory(folder / ("settings.json.tmp-" + own + "-5")); // not a file of ours
+
+    auto service = make();
+    load(*service);
+    for (const auto& name : stale)
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    for (const auto& name : kept)
+        EXPECT_EQ(read(folder / name), "mine") << name;
+    EXPECT_TRUE(fs::is_directory(folder / ("settings.json.tmp-" + own + "-5")));
+}
+
+TEST_F(StoreServiceTest, AReloadOfAnUnreadableFileKeepsTheStoreAndTheFile) {
+    fs::create_directories(folder);
+    auto service = make();
+    auto rid = load(*service);
+    ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", "held"}});
+    write(folder / "settings.json", "[1]");
+    testing::internal::CaptureStderr();
+    Reply reply = call(*service, "reload", {{"rid", rid}});
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(reply.ok);
+    auto kept = files_named(folder, "settings.json.unreadable-");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(reply.text.find(kept.front().string()), std::string::npos) << reply.text;
+    EXPECT_EQ(read(kept.front()), "[1]");
+    EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "settings"}}), json::array({"held", true}));
 }
 
 TEST_F(StoreServiceTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {

@@ -17,7 +17,7 @@ TEST(UnsupportedServices, CoverEveryGrantedServiceNobodyServes) {
     EXPECT_EQ(services[0]->name(), "menu");
     EXPECT_EQ(services[1]->name(), "tray");
 
-    auto reply = testing_support::call_service(*services[0], "popup", nlohmann::json::object());
+    auto reply = testing_support::call_service(*services[0], "popup", nlohmann::ordered_json::object());
     ASSERT_TRUE(reply);
     EXPECT_FALSE(reply->ok);
     EXPECT_EQ(reply->text, "menu.popup is not supported");
