@@ -99,8 +99,9 @@ TEST_F(FileScopeTree, Decisions) {
     for (const Case& c : cases) {
         Status decision = decide_path(c.path, scope, FileScope{});
         EXPECT_EQ(bool(decision), c.allowed) << c.path;
-        if (!decision)
+        if (!decision) {
             EXPECT_EQ(decision.error().message, "forbidden path: " + c.path);
+        }
     }
 }
 
@@ -130,9 +131,9 @@ TEST_F(FileScopeTree, PatternsMeetCanonicalPathsAndDropParentComponents) {
 
     // ".." in a pattern is dropped, never followed: this entry covers the data folder only.
     FileAccessScope lists{.allow = {ScopeValue{{"path", "$APP_DATA/../**"}}}, .deny = {}};
-    FileScope scope = FileScope::compile(lists, folders, false);
-    EXPECT_TRUE(scope.allows((app / "logs").string()));
-    EXPECT_FALSE(scope.allows((root / "share/other").string()));
+    FileScope dropped = FileScope::compile(lists, folders, false);
+    EXPECT_TRUE(dropped.allows((app / "logs").string()));
+    EXPECT_FALSE(dropped.allows((root / "share/other").string()));
 }
 
 TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {
