@@ -55,7 +55,7 @@ $(BUILD)/CMakeCache.txt: $(BUILDER) | dist/index.html
 	@touch $@
 
 host: dist/index.html $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 build: deps host
 
