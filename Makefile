@@ -41,7 +41,7 @@ $(BUILDER): FORCE
 	if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
 
 # The pages are built again only when something they are made from has changed.
-PAGE_INPUTS := $(shell find pages public -type f) index.html output.html vite.config.ts \
+PAGE_INPUTS := $(shell find pages -mindepth 1) $(shell find public) index.html output.html vite.config.ts \
   tsconfig.json package.json package-lock.json node_modules/.package-lock.json $(BUILDER)
 
 pages: dist/index.html
