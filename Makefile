@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 APT_PACKAGES := build-essential cmake pkg-config git python3 \
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev \
   libxrandr-dev libxtst-dev libglib2.0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav \
   xserver-xorg-core xserver-xorg-video-dummy xvfb openbox xdotool x11-utils x11-xserver-utils \
   imagemagick ffmpeg webkit2gtk-driver librsvg2-bin icnsutils xdg-user-dirs curl
 

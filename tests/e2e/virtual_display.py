@@ -62,9 +62,13 @@ def main() -> int:
               f"DUMMY1 1280x1024 at 1920,0, window manager openbox. A screenshot: "
               f"DISPLAY={xserver.display} import -window root shot.png", flush=True)
         # The program keeps this process's environment (HOME included) apart from DISPLAY. It
-        # gets a session bus of its own, as on a desktop (GSettings and WebKit look for one),
-        # and renders in software without first asking a GPU the dummy server does not have.
-        env = xserver.env({"LIBGL_ALWAYS_SOFTWARE": "1"})
+        # gets a session bus of its own, as on a desktop (GSettings and WebKit look for one).
+        # The dummy server has no GPU and no sound device: the program renders in software
+        # without first asking for a GPU, hands video frames to WebKit without GStreamer's GL
+        # elements (in software they cost more CPU for the same frames), and OpenAL's sink,
+        # which would report every failed sound-card probe, is never chosen.
+        env = xserver.env({"LIBGL_ALWAYS_SOFTWARE": "1", "WEBKIT_GST_DISABLE_GL_SINK": "1",
+                           "GST_PLUGIN_FEATURE_RANK": "openalsink:NONE"})
         bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(env)
         program = spawn([binary, *args], env=env)
         try:
