@@ -7,17 +7,18 @@ JOBS ?= $(shell nproc)
 APT_PACKAGES := build-essential cmake pkg-config git python3 \
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev nlohmann-json3-dev \
   libxrandr-dev libxtst-dev libglib2.0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
-  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav \
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav \
   xserver-xorg-core xserver-xorg-video-dummy xvfb openbox xdotool x11-utils x11-xserver-utils \
   imagemagick ffmpeg webkit2gtk-driver librsvg2-bin icnsutils xdg-user-dirs curl
 
-.PHONY: deps apt-deps npm-deps build pages host run test clean
+.PHONY: deps apt-deps npm-deps build pages host run test clean FORCE
 
 deps: apt-deps npm-deps
 
-# Installs only what is missing, so a second run does nothing.
+# Installs only what is missing, so a second run does nothing (one dpkg query for the list).
 apt-deps:
-	@missing=$$(for p in $(APT_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	@installed=" $$(dpkg-query -W -f='$${Package}:$${db:Status-Status} ' $(APT_PACKAGES) 2>/dev/null) "; \
+	missing=$$(for p in $(APT_PACKAGES); do [[ "$$installed" == *" $$p:installed "* ]] || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing: $$missing"; \
 	  SUDO=$$([ $$(id -u) -eq 0 ] || echo sudo); \
@@ -30,12 +31,31 @@ node_modules/.package-lock.json: package.json package-lock.json
 	npm ci --no-audit --no-fund
 	@touch $@
 
-pages: npm-deps
+# Who builds: the pages take the builder's download folder as a default media folder, and the
+# file-access scope the builder's home folder. The record changes only when one of them does.
+BUILDER := $(BUILD)/builder.txt
+$(BUILDER): FORCE
+	@mkdir -p $(@D); \
+	printf '%s\n' "$$HOME" "$$LUMACAST_DOWNLOADS_DIR" "$$LUMACAST_CLOUD_PICTURES_DIR" \
+	  "$$(xdg-user-dir DOWNLOAD 2>/dev/null)" > $@.new; \
+	if cmp -s $@.new $@; then rm $@.new; else mv $@.new $@; fi
+
+# The pages are built again only when something they are made from has changed.
+PAGE_INPUTS := $(shell find pages -mindepth 1) $(shell find public) index.html output.html vite.config.ts \
+  tsconfig.json package.json package-lock.json node_modules/.package-lock.json $(BUILDER)
+
+pages: dist/index.html
+
+dist/index.html: $(PAGE_INPUTS)
 	npm run build
 
-host: pages
+# Configured once; after that `cmake --build` configures again by itself when a CMakeLists changes.
+$(BUILD)/CMakeCache.txt: $(BUILDER) | dist/index.html
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+	@touch $@
+
+host: dist/index.html $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 build: deps host
 

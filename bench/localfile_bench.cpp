@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     auto cat = figures(cat_ms), whole = figures(server_whole_ms);
     auto dd = figures(dd_ms), range = figures(server_range_ms);
     auto mib_per_s = [&](double ms) { return double(size_mib) / (ms / 1000); };
-    std::printf("whole file, %llu MiB, %d runs (median / worst):\n", (unsigned long long)size_mib, runs);
+    std::printf("whole file, %llu MiB, %d runs (median / worst):\n", static_cast<unsigned long long>(size_mib), runs);
     std::printf("  cat     %8.0f / %8.0f MiB/s\n", mib_per_s(cat.median), mib_per_s(cat.worst));
     std::printf("  server  %8.0f / %8.0f MiB/s\n", mib_per_s(whole.median), mib_per_s(whole.worst));
     std::printf("  server throughput / cat: %.2f\n", cat.median / whole.median);

@@ -183,6 +183,10 @@ Status show_picker(DialogKind kind, const CallArgs& args, GtkWindow* parent, con
             else
                 gtk_file_chooser_set_filename(chooser, path.c_str());
         }
+    } else {
+        // Left alone, GTK opens on its recently used files, where a folder picker has nothing
+        // to choose and a typed path is not taken: start in the home folder instead.
+        gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     }
     show(dialog, parent, new PendingDialog{kind, many, responder});
     return success();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -20,11 +21,21 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // An unchanged source keeps its time stamp, so the program is not compiled and linked again.
+    std::string source = lumacast::tools::generate_source(*files);
+    {
+        std::ifstream existing(argv[2], std::ios::binary);
+        std::ostringstream current;
+        current << existing.rdbuf();
+        if (existing && current.str() == source)
+            return 0;
+    }
+
     // Write beside the target and rename, so an interrupted build never leaves half a source.
     std::string temporary = std::string(argv[2]) + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << lumacast::tools::generate_source(*files);
+        out << source;
         if (!out.flush()) {
             std::fprintf(stderr, "lumacast-embed-pages: cannot write %s\n", temporary.c_str());
             return 1;

@@ -1,6 +1,6 @@
 """The host services from a page of the running program, through WebDriver: folder listing and
 file details under the file-access scope, a settings store saved and read back from disk, and
-the message dialog answered from the keyboard.
+the message dialog and the folder picker answered from the keyboard.
 """
 
 import json
@@ -161,9 +161,30 @@ class TestServices(LumacastTestCase):
         self.answer(self.dialog_window("Lumacast", known=operators), "alt+o", confirmed)
         self.assertIs(confirmed.result(), True)
 
-    def test_a_cancelled_folder_picker_answers_null(self):
-        picked = PendingCall(lambda: self.session.invoke(
+    def pick_folder(self):
+        return PendingCall(lambda: self.session.invoke(
             "dialog.open", {"title": "E2E folder", "directory": True, "multiple": False}))
+
+    def test_the_folder_picker_starts_in_the_home_folder_and_takes_a_typed_path(self):
+        # "Open" straight away chooses the folder on show.
+        picked = self.pick_folder()
+        self.answer(self.dialog_window("E2E folder"), "alt+o", picked)
+        self.assertEqual(picked.result(), self.session.driver.home)
+
+        # A path typed into the picker is taken, by "Open" and by Enter alike.
+        for key in ("alt+o", "Return"):
+            with self.subTest(key=key):
+                typed = tempfile.mkdtemp(prefix="lumacast-typed-")
+                self.addCleanup(os.rmdir, typed)
+                picked = self.pick_folder()
+                dialog = self.dialog_window("E2E folder")
+                self.x.activate(dialog)
+                self.x.run(["xdotool", "type", "--clearmodifiers", "--delay", "20", "--", typed])
+                self.answer(dialog, key, picked)
+                self.assertEqual(picked.result(), typed)
+
+    def test_a_cancelled_folder_picker_answers_null(self):
+        picked = self.pick_folder()
         picker = self.dialog_window("E2E folder")
         self.assertEqual(self.x.transient_for(picker), self.x.wait_window("Lumacast"))
         self.answer(picker, "Escape", picked)

@@ -141,9 +141,9 @@ TEST_F(FileScopeTree, PatternsMeetCanonicalPathsAndDropParentComponents) {
 
     // ".." in a pattern is dropped, never followed: this entry covers the data folder only.
     FileAccessScope lists{.allow = {ScopeValue{{"path", "$APP_DATA/../**"}}}, .deny = {}};
-    FileScope scope = compiled(lists, folders);
-    EXPECT_TRUE(scope.allows((app / "logs").string()));
-    EXPECT_FALSE(scope.allows((root / "share/other").string()));
+    FileScope dropped = compiled(lists, folders);
+    EXPECT_TRUE(dropped.allows((app / "logs").string()));
+    EXPECT_FALSE(dropped.allows((root / "share/other").string()));
 }
 
 TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {

@@ -112,10 +112,11 @@ TEST_F(ProgramAuthority, HostCommandsFromLocalPagesPassInAnyWindow) {
 }
 
 TEST(PermissionAuthority, FollowsTheSetsOwnRules) {
-    PermissionGrant local_in_main{.window_patterns = {label_pattern("main")}};
-    PermissionGrant remote_view{
-        .origin = {.local = false, .remote_url = label_pattern("https://ok.example/*")},
-        .webview_patterns = {label_pattern("view-*")}};
+    PermissionGrant local_in_main;
+    local_in_main.window_patterns = {label_pattern("main")};
+    PermissionGrant remote_view;
+    remote_view.origin = GrantOrigin{.local = false, .remote_url = label_pattern("https://ok.example/*")};
+    remote_view.webview_patterns = {label_pattern("view-*")};
     PermissionSet set;
     set.allowed[{"fs", "exists"}] = {local_in_main};
     set.allowed[{"fs", "stat"}] = {local_in_main, local_in_main};
@@ -142,7 +143,9 @@ TEST(PermissionAuthority, FollowsTheSetsOwnRules) {
         {"fs.read_dir", remote, true},           // a web-view pattern is enough
         {"fs.read_dir", other_remote, false},
         {"fs.read_dir", local_page("view-1"), false}, // a remote grant never serves a local page
-        {"fs.exists", CallSource{.window_label = "main", .url = "https://ok.example/", .local = false},
+        {"fs.exists",
+         CallSource{
+             .window_label = "main", .webview_label = "main", .url = "https://ok.example/", .local = false},
          false},
     };
     for (const Case& c : cases)
