@@ -10,11 +10,17 @@ interface MediaTileProps {
   onProject: () => void;
 }
 
+// A folder may hold thousands of files: a tile out of view skips style, layout and paint and
+// keeps the size it last had (before its first drawing, about that of a tile in a grid of
+// 140-pixel columns), so that opening a large folder lays out only what is on screen.
+const offScreen = { contentVisibility: 'auto', containIntrinsicSize: 'auto 140px' };
+
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
 export function MediaTile({ item, url, selected, onSelect, onProject }: MediaTileProps) {
   return (
     <button
       type="button"
+      style={offScreen}
       class={`flex flex-col overflow-hidden rounded-lg border bg-zinc-900/50 text-left ${
         selected ? 'border-amber-400 ring-1 ring-amber-400/40' : 'border-zinc-800 hover:border-zinc-600'
       }`}
@@ -25,7 +31,9 @@ export function MediaTile({ item, url, selected, onSelect, onProject }: MediaTil
         {item.kind === 'image' ? (
           // The loading mode goes before the source: an image whose source is set first has
           // already started loading by the time it learns that it may wait.
-          <img loading="lazy" class="h-full w-full object-contain" src={url} alt={item.name} />
+          // Decoding off the page's thread: a large photo no longer holds up the drawing of the
+          // rest of the console (a selection border, the preview, the transport's time).
+          <img loading="lazy" decoding="async" class="h-full w-full object-contain" src={url} alt={item.name} />
         ) : (
           <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">
             <Monitor size={28} />
