@@ -8,19 +8,18 @@ interface MediaTileProps {
   selected: boolean;
   onSelect: () => void;
   onProject: () => void;
+  /** Marks for the grid's window: the first tile of its windowed rows, and any windowed tile. */
+  windowStart?: boolean;
+  windowed?: boolean;
 }
 
-// A folder may hold thousands of files: a tile out of view skips style, layout and paint and
-// keeps the size it last had (before its first drawing, about that of a tile in a grid of
-// 140-pixel columns), so that opening a large folder lays out only what is on screen.
-const offScreen = { contentVisibility: 'auto', containIntrinsicSize: 'auto 140px' };
-
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
-export function MediaTile({ item, url, selected, onSelect, onProject }: MediaTileProps) {
+export function MediaTile({ item, url, selected, onSelect, onProject, windowStart, windowed }: MediaTileProps) {
   return (
     <button
       type="button"
-      style={offScreen}
+      data-window-start={windowStart ? '' : undefined}
+      data-window-tile={windowed ? '' : undefined}
       class={`flex flex-col overflow-hidden rounded-lg border bg-zinc-900/50 text-left ${
         selected ? 'border-amber-400 ring-1 ring-amber-400/40' : 'border-zinc-800 hover:border-zinc-600'
       }`}
