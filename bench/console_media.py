@@ -33,7 +33,6 @@ found at the end, as the one that grows when the console's page fills a large bu
 """
 
 import argparse
-import json
 import os
 import shutil
 import statistics
@@ -43,7 +42,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XServer, descendants, wait_until, write_settings  # noqa: E402
+from harness import WebDriver, XServer, wait_until, write_settings  # noqa: E402
 from media import ffmpeg, solid_picture  # noqa: E402
 
 RED, BLUE, GREEN, AMBER = (255, 0, 0), (0, 0, 255), (0, 255, 0), (255, 185, 0)
@@ -229,34 +228,43 @@ def make_service_folder(parent: str) -> str:
     return folder
 
 
+def start(x, driver, folders, first_tile) -> "Bench":
+    """The program on `folders`, with `transitionMs` 0, once the first folder's tiles are in."""
+    write_settings(driver.env, folders, transitionMs=0)
+    driver.start()
+    session = driver.new_session()
+    operator = x.wait_window("Lumacast", timeout=60)
+    x.wait_window("Lumacast Output", timeout=60)
+    session.switch_to_title("Lumacast")
+    wait_until(lambda: session.execute(f"return !!document.querySelector('main .grid [title=\"{first_tile}\"]')"),
+               60, what="the first folder's tiles")
+    time.sleep(2)
+    return Bench(x, session, driver, operator)
+
+
+def print_memory(bench, memory) -> None:
+    bench.find_console_process()
+    for name, sizes in memory:
+        print(f"PSS {name}: console's web process {sizes.get(bench.console_pid, 0) / 1024:.0f} MiB, "
+              f"whole program {sum(sizes.values()) / 1024:.0f} MiB", flush=True)
+
+
 def service(x, work, presses, interval) -> None:
     folder = make_service_folder(work)
     driver = WebDriver(x)
     try:
-        write_settings(driver.env, [folder], transitionMs=0)
-        driver.start()
-        session = driver.new_session()
-        operator = x.wait_window("Lumacast", timeout=60)
-        x.wait_window("Lumacast Output", timeout=60)
-        session.switch_to_title("Lumacast")
-        bench = Bench(x, session, driver, operator)
-        wait_until(lambda: session.execute("return !!document.querySelector('main .grid [title=\"slide01.jpg\"]')"),
-                   60, what="the folder's tiles")
-        time.sleep(2)
-        x.activate(operator)
+        bench = start(x, driver, [folder], "slide01.jpg")
+        x.activate(bench.operator)
         marks = [0, 100, 500] + list(range(1000, presses + 1, 1000))
-        memory = [("0 presses", bench.pss())]
+        memory = [("at 0 presses", bench.pss())]
         for done in range(1, presses + 1):
             x.run(["xdotool", "key", "Right"])
             time.sleep(interval)
             if done in marks:
-                memory.append((f"{done} presses", bench.pss()))
+                memory.append((f"at {done} presses", bench.pss()))
         time.sleep(30)
         memory.append(("30 s after", bench.pss()))
-        bench.find_console_process()
-        for name, sizes in memory:
-            print(f"PSS at {name}: console's web process {sizes.get(bench.console_pid, 0) / 1024:.0f} MiB, "
-                  f"whole program {sum(sizes.values()) / 1024:.0f} MiB", flush=True)
+        print_memory(bench, memory)
     finally:
         driver.stop()
 
@@ -279,16 +287,8 @@ def main() -> int:
         large = make_folder(work, "large", options.photo)
         small = make_folder(work, "small", "1280x720")
         driver = WebDriver(x)
-        write_settings(driver.env, [small, large], transitionMs=0)
-        driver.start()
-        session = driver.new_session()
-        operator = x.wait_window("Lumacast", timeout=60)
-        x.wait_window("Lumacast Output", timeout=60)
-        session.switch_to_title("Lumacast")
-        bench = Bench(x, session, driver, operator)
-        wait_until(lambda: session.execute("return !!document.querySelector('main .grid [title=\"a-red.png\"]')"),
-                   60, what="the first folder's tiles")
-        time.sleep(2)
+        bench = start(x, driver, [small, large], "a-red.png")
+        session, operator = bench.session, bench.operator
         memory = [("start", bench.pss())]
 
         opens = {"small": [], "large": []}
@@ -347,7 +347,8 @@ def main() -> int:
         drawn = [drawn - sent[round(t, 3)] for t, _, drawn in reports if drawn and round(t, 3) in sent]
 
         print(f"photo {options.photo}")
-        print(f"open the folder with the photo: {summary(opens['large'])}; reference, the small one: {summary(opens['small'])}")
+        print(f"open the folder with the photo: {summary(opens['large'])}; "
+              f"reference, the small one: {summary(opens['small'])}")
         print(f"click -> selection border, the photo's tile: {summary(clicks['photo'])}; "
               f"reference, a 1280 x 720 picture's tile: {summary(clicks['picture'])}")
         print(f"step onto the video -> shown in the preview: {summary(steps['video'])}; "
@@ -356,10 +357,7 @@ def main() -> int:
               "; ".join(f"{name} {summary(values)}" for name, values in stalls.items()))
         print(f"playback-state report, output's send -> console's hand-over: {summary(delivery)}; "
               f"-> console's next frame: {summary(drawn)}")
-        bench.find_console_process()
-        for name, sizes in memory:
-            print(f"PSS {name}: console's web process {sizes.get(bench.console_pid, 0) / 1024:.0f} MiB, "
-                  f"whole program {sum(sizes.values()) / 1024:.0f} MiB")
+        print_memory(bench, memory)
         return 0
     finally:
         if driver is not None:

@@ -14,9 +14,10 @@ after the "Loading…" text replaced the grid; pixels are read with XGetImage ev
 
 A probe put into the console's page before each click stamps the stages with its clock:
 the click reaching the page, the listing's answer, the details requests (first sent, last
-answered), the tiles put into the document, the next animation frame and the task after it
-(style, then layout, forced at once so that each is timed on its own; then the paint of the frame), and the first tile picture loaded. Beside each run,
-in the same program, the page makes N + 1 sequential details requests of one file: the floor
+answered, and the page's own time between them), the tiles put into the document, their style
+and then their layout (each forced at once, so that it is timed on its own), the next
+animation frame and the task after it (the frame's paint), the first tile picture loaded and
+its pixels on screen. Beside each run, in the same program, the page makes N + 1 sequential details requests of one file: the floor
 that the host calls alone cost. Prints per run and as medians: the whole time, the stages,
 and the reference.
 """
@@ -54,14 +55,21 @@ channel.postMessage = (message) => {
   if (message.cmd === 'fs.stat') {
     p.firstStat ??= sent;
     // Time spent in the page between one answer and the next request, and its longest gap.
-    if (p.lastStat !== undefined) { const gap = sent - p.lastStat; p.pageMs = (p.pageMs ?? 0) + gap; p.longestGap = Math.max(p.longestGap ?? 0, gap); }
+    if (p.lastStat !== undefined) {
+      const gap = sent - p.lastStat;
+      p.pageMs = (p.pageMs ?? 0) + gap;
+      p.longestGap = Math.max(p.longestGap ?? 0, gap);
+    }
     answer.finally(() => { p.stats++; p.lastStat = now(); });
   }
   return answer;
 };
 document.addEventListener('click', () => { p.click ??= now(); }, {capture: true, once: true});
 document.addEventListener('load', (event) => {
-  if (event.target.tagName === 'IMG' && p.committed !== undefined) { p.imgs++; p.firstImg ??= now(); p.lastImg = now(); }
+  if (event.target.tagName === 'IMG' && p.committed !== undefined) {
+    p.imgs++;
+    p.firstImg ??= now();
+  }
 }, true);
 const grid = () => document.querySelector('main .grid');
 const observer = new MutationObserver(() => {
@@ -209,7 +217,8 @@ def main() -> int:
               f"median {median * 1000:.0f} ms, worst {worst * 1000:.0f} ms; "
               f"{requests / median:.0f} requests/s at the median")
         print(f"reference, {requests} sequential details requests from the page: "
-              f"median {statistics.median(references) * 1000:.0f} ms; ratio {median / statistics.median(references):.2f}")
+              f"median {statistics.median(references) * 1000:.0f} ms; "
+              f"ratio {median / statistics.median(references):.2f}")
         print("stages (median ms): " + "; ".join(
             f"{name} {statistics.median(b[name] for b in breakdowns):.0f}" for name, _, _ in STAGES))
         return 0

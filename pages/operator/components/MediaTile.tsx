@@ -14,7 +14,8 @@ interface MediaTileProps {
 }
 
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
-export function MediaTile({ item, url, selected, onSelect, onProject, windowStart, windowed }: MediaTileProps) {
+export function MediaTile(props: MediaTileProps) {
+  const { item, url, selected, onSelect, onProject, windowStart, windowed } = props;
   return (
     <button
       type="button"
@@ -32,7 +33,13 @@ export function MediaTile({ item, url, selected, onSelect, onProject, windowStar
           // already started loading by the time it learns that it may wait.
           // Decoding off the page's thread: a large photo no longer holds up the drawing of the
           // rest of the console (a selection border, the preview, the transport's time).
-          <img loading="lazy" decoding="async" class="h-full w-full object-contain" src={url} alt={item.name} />
+          <img
+            loading="lazy"
+            decoding="async"
+            class="h-full w-full object-contain"
+            src={url}
+            alt={item.name}
+          />
         ) : (
           <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">
             <Monitor size={28} />

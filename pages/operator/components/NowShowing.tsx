@@ -1,21 +1,13 @@
 import { Square } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { baseName } from '../../shared/paths';
+import { warmUpMedia } from '../media-warm-up';
 import type { ProjectionState } from '../../shared/types';
 import { HelpLine } from './HelpLine';
 
 interface NowShowingProps {
   projection: ProjectionState;
   urlOf: (path: string) => string;
-}
-
-/**
- * The web engine loads its media framework when a page first asks about media, which holds
- * the page's thread for over half a second. Asked once while the console is idle after its
- * first drawing, so that the first projected video no longer stalls the console.
- */
-function warmMediaPipeline() {
-  setTimeout(() => document.createElement('video').canPlayType('video/mp4'), 0);
 }
 
 /** The preview's video. Never started: it only stands for the projected video. */
@@ -39,7 +31,10 @@ function PreviewVideo({ url }: { url: string }) {
 export function NowShowing({ projection, urlOf }: NowShowingProps) {
   // A black projection keeps its path, but the preview shows nothing of it.
   const url = projection.path !== null && !projection.black ? urlOf(projection.path) : null;
-  useEffect(warmMediaPipeline, []);
+  // After the console's first drawing, so that nothing on screen waits for it.
+  useEffect(() => {
+    requestAnimationFrame(() => setTimeout(warmUpMedia, 0));
+  }, []);
   return (
     <aside class="flex w-72 shrink-0 flex-col border-l border-zinc-800 bg-zinc-900/60">
       <div class="border-b border-zinc-800 px-3 py-2 text-xs font-semibold uppercase tracking-wider text-zinc-500">

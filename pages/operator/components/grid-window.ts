@@ -70,7 +70,9 @@ export function mediaWindow(subfolders: number, media: number, geometry: GridGeo
 }
 
 function sameWindow(a: MediaWindow, b: MediaWindow): boolean {
-  return a.head === b.head && a.start === b.start && a.end === b.end && a.before === b.before && a.after === b.after;
+  return (
+    a.head === b.head && a.start === b.start && a.end === b.end && a.before === b.before && a.after === b.after
+  );
 }
 
 /**
@@ -88,7 +90,9 @@ export function useGridWindow(
 ): MediaWindow {
   const [state, setState] = useState<{ list: unknown; window: MediaWindow } | null>(null);
   const known = state !== null && state.list === list;
-  const window = known ? state.window : { head: 0, start: 0, end: Math.min(media, firstChunk), before: 0, after: 0 };
+  const window = known
+    ? state.window
+    : { head: 0, start: 0, end: Math.min(media, firstChunk), before: 0, after: 0 };
 
   useLayoutEffect(() => {
     const measure = (): GridGeometry | null => {
@@ -113,7 +117,9 @@ export function useGridWindow(
       frame = 0;
       const next = mediaWindow(subfolders, media, measure());
       setState((current) =>
-        current !== null && current.list === list && sameWindow(current.window, next) ? current : { list, window: next },
+        current !== null && current.list === list && sameWindow(current.window, next)
+          ? current
+          : { list, window: next },
       );
     };
     const schedule = () => {

@@ -6,7 +6,13 @@ import { consoleHost, lastProjection, quietConsole, show, startConsole } from '.
 quietConsole();
 
 // Rows of 100 pixels with 10-pixel gaps, so one row takes 110 pixels; a view of 5.5 rows.
-const geometry = (top: number, columns = 4): GridGeometry => ({ columns, rowHeight: 100, gap: 10, top, viewHeight: 605 });
+const geometry = (top: number, columns = 4): GridGeometry => ({
+  columns,
+  rowHeight: 100,
+  gap: 10,
+  top,
+  viewHeight: 605,
+});
 const height = (rows: number) => (rows > 0 ? rows * 100 + (rows - 1) * 10 : 0);
 
 describe('mediaWindow', () => {
@@ -40,7 +46,8 @@ describe('mediaWindow', () => {
 
   it('puts the media tiles that share the subfolders\' last row in the page whatever the scroll', () => {
     const shown = mediaWindow(5, 100, geometry(-20 * 110, 3));
-    expect(shown).toMatchObject({ head: 1, start: 1 + (20 - overscanRows) * 3, end: 1 + (26 + overscanRows) * 3 });
+    const [first, end] = [20 - overscanRows, 26 + overscanRows];
+    expect(shown).toMatchObject({ head: 1, start: 1 + first * 3, end: 1 + end * 3 });
   });
 });
 
@@ -63,7 +70,8 @@ describe('the folder grid of a large folder', () => {
     });
     return scroller;
   }
-  const names = () => [...document.querySelectorAll('main .grid [title]')].map((tile) => tile.getAttribute('title'));
+  const names = () =>
+    [...document.querySelectorAll('main .grid [title]')].map((tile) => tile.getAttribute('title'));
 
   it('puts only the rows near the view into the page, and the others as the view scrolls there', async () => {
     const scroller = layOut();
@@ -74,12 +82,17 @@ describe('the folder grid of a large folder', () => {
 
     scroller().scrollTop = 100 * 110;
     fireEvent.scroll(scroller());
-    await waitFor(() => expect(names()).toEqual(files.slice((100 - overscanRows) * 4, (106 + overscanRows) * 4)));
-    const blocks = [...document.querySelectorAll<HTMLElement>('main .grid > [aria-hidden]')].map((b) => b.style.height);
-    expect(blocks).toEqual([`${height(100 - overscanRows)}px`, `${height(250 - 106 - overscanRows)}px`]);
+    const [first, end] = [100 - overscanRows, 106 + overscanRows];
+    await waitFor(() => expect(names()).toEqual(files.slice(first * 4, end * 4)));
+    const blocks = [...document.querySelectorAll<HTMLElement>('main .grid > [aria-hidden]')].map(
+      (block) => block.style.height,
+    );
+    expect(blocks).toEqual([`${height(first)}px`, `${height(250 - end)}px`]);
 
     // A tile brought back by scrolling selects and projects as any other.
     fireEvent.dblClick(screen.getByTitle('0420.png').closest('button')!);
-    await waitFor(() => expect(lastProjection(host)).toMatchObject({ path: `${show}/0420.png`, black: false }));
+    await waitFor(() =>
+      expect(lastProjection(host)).toMatchObject({ path: `${show}/0420.png`, black: false }),
+    );
   });
 });

@@ -56,10 +56,11 @@ describe('project and blackout', () => {
     expect(document.querySelector('.aspect-video.rounded-lg.bg-black video')).not.toBeNull();
   });
 
-  it('keeps one preview video across videos and drops its source when the preview shows something else', async () => {
+  it('keeps one preview video across videos and drops its source when the preview leaves it', async () => {
     const host = consoleHost(['a.png', 'c.mp4', 'd.mp4']);
     await startConsole(host);
-    const previewVideo = () => document.querySelector<HTMLVideoElement>('.aspect-video.rounded-lg.bg-black video');
+    const previewVideo = () =>
+      document.querySelector<HTMLVideoElement>('.aspect-video.rounded-lg.bg-black video');
     const project = async (name: string) => {
       fireEvent.dblClick(screen.getByText(name));
       await settle();
