@@ -6,7 +6,7 @@ Usage: bench/console_media.py [--runs N] [--photo WxH]
        bench/console_media.py --service N [--interval S]
 
 Makes two folders of four files each, in name order: a red picture, a photo, a short green
-video and a blue picture. In the "large" folder the photo is an 8000 x 6000 JPEG of a test
+video and a blue picture. In the "large" folder the photo is an 8000 x 6000 JPEG of a grainy test
 pattern; in the "small" one (the reference) it is 1280 x 720. Starts the test-only
 build/lumacast-automation through WebKitWebDriver on a virtual two-monitor X server with
 openbox, both folders in the stored settings, and measures, with pixels read by XGetImage:
@@ -114,7 +114,8 @@ def make_folder(parent: str, name: str, photo: str) -> str:
     folder = os.path.join(parent, name)
     os.mkdir(folder)
     solid_picture(os.path.join(folder, "a-red.png"), "red", "1280x720")
-    ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={photo}", "-frames:v", "1", "-q:v", "3",
+    # Grain, so that the photo takes about as much decoding as a camera's.
+    ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={photo},noise=alls=30:allf=u", "-frames:v", "1", "-q:v", "3",
            os.path.join(folder, "b-photo.jpg"))
     ffmpeg("-f", "lavfi", "-i", "color=c=lime:s=640x360:r=25:d=20", "-c:v", "libx264", "-preset", "ultrafast",
            "-pix_fmt", "yuv420p", os.path.join(folder, "c-clip.mp4"))

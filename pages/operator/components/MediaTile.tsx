@@ -13,6 +13,11 @@ interface MediaTileProps {
   windowed?: boolean;
 }
 
+// The picture's box keeps its size from its width and aspect ratio alone, so the engine may
+// skip drawing what it holds while it is out of view: the picture of a tile scrolled past or
+// below the visible rows is then neither decoded nor kept decoded on its account.
+const offScreen = { contentVisibility: 'auto' };
+
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
 export function MediaTile(props: MediaTileProps) {
   const { item, url, selected, onSelect, onProject, windowStart, windowed } = props;
@@ -27,7 +32,7 @@ export function MediaTile(props: MediaTileProps) {
       onClick={onSelect}
       onDblClick={onProject}
     >
-      <div class="relative aspect-video bg-black">
+      <div class="relative aspect-video bg-black" style={offScreen}>
         {item.kind === 'image' ? (
           // The loading mode goes before the source: an image whose source is set first has
           // already started loading by the time it learns that it may wait.
