@@ -15,8 +15,10 @@ interface MediaTileProps {
 
 // The picture's box keeps its size from its width and aspect ratio alone, so the engine may
 // skip drawing what it holds while it is out of view: the picture of a tile scrolled past or
-// below the visible rows is then neither decoded nor kept decoded on its account.
-const offScreen = { contentVisibility: 'auto' };
+// below the visible rows is then neither decoded nor kept decoded on its account. The box is
+// drawn on a layer of its own, the size of the box: a redraw of anything near it (a selection
+// border, the transport's time) then never scales a large photo down again.
+const pictureBox = { contentVisibility: 'auto', willChange: 'transform' };
 
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
 export function MediaTile(props: MediaTileProps) {
@@ -32,7 +34,7 @@ export function MediaTile(props: MediaTileProps) {
       onClick={onSelect}
       onDblClick={onProject}
     >
-      <div class="relative aspect-video bg-black" style={offScreen}>
+      <div class="relative aspect-video bg-black" style={pictureBox}>
         {item.kind === 'image' ? (
           // The loading mode goes before the source: an image whose source is set first has
           // already started loading by the time it learns that it may wait.
