@@ -4,6 +4,7 @@ transport's time and the console's memory, each beside a reference in the same r
 
 Usage: bench/console_media.py [--runs N] [--photo WxH]
        bench/console_media.py --service N [--interval S]
+       bench/console_media.py --first-video N
 
 Makes two folders of four files each, in name order: a red picture, a photo, a short green
 video and a blue picture. In the "large" folder the photo is an 8000 x 6000 JPEG of a grainy test
@@ -28,6 +29,10 @@ JPEGs and 2 videos, N presses of → in the console (default 0.1 s apart, `trans
 and the PSS of the console's web process and of the whole program at 0, 100, 500, 1,000,
 2,000 … presses and 30 s after the last.
 
+With --first-video N it starts the program N times afresh on the small folder and, 6 s after
+each start, puts the clip into a video element in the console's preview box: the longest gap
+between the console's animation frames while it loads, and the time to its first frame.
+
 Prints each figure as median / worst, and the memory figures. The console's web process is
 found at the end, as the one that grows when the console's page fills a large buffer.
 """
@@ -39,6 +44,7 @@ import statistics
 import sys
 import tempfile
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
@@ -243,6 +249,50 @@ def start(x, driver, folders, first_tile) -> "Bench":
     return Bench(x, session, driver, operator)
 
 
+# The first video element of the console's page, put into the preview box as the preview does.
+FIRST_VIDEO = r"""
+const [url, done] = arguments;
+const gaps = [];
+let last = performance.now();
+let loaded = -1;
+const tick = (t) => {
+  gaps.push(t - last);
+  last = t;
+  if (gaps.length < 150) requestAnimationFrame(tick);
+  else done({stall: Math.max(...gaps), loaded});
+};
+requestAnimationFrame(tick);
+setTimeout(() => {
+  const start = performance.now();
+  const video = document.createElement('video');
+  video.muted = true;
+  video.className = 'h-full w-full object-contain';
+  video.addEventListener('loadeddata', () => { loaded = performance.now() - start; }, {once: true});
+  video.src = url;
+  document.querySelectorAll('aside')[1].querySelector('.aspect-video').appendChild(video);
+}, 200);
+"""
+
+
+def first_video(x, work, starts) -> None:
+    folder = make_folder(work, "small", "1280x720")
+    stalls, loads = [], []
+    for _ in range(starts):
+        driver = WebDriver(x)
+        try:
+            bench = start(x, driver, [folder], "a-red.png")
+            time.sleep(6)
+            url = bench.session.execute("return window.__LUMACAST__.localFilePrefix") + \
+                urllib.parse.quote(os.path.join(folder, "c-clip.mp4"), safe="")
+            outcome = bench.session.execute_async(FIRST_VIDEO, url, timeout=60)
+            stalls.append(outcome["stall"])
+            loads.append(outcome["loaded"])
+        finally:
+            driver.stop()
+    print(f"the console's first video element: longest frame gap {summary(stalls)}; "
+          f"first frame loaded after {summary(loads)}")
+
+
 def print_memory(bench, memory) -> None:
     bench.find_console_process()
     for name, sizes in memory:
@@ -276,6 +326,7 @@ def main() -> int:
     parser.add_argument("--photo", default="8000x6000")
     parser.add_argument("--service", type=int, default=0)
     parser.add_argument("--interval", type=float, default=0.1)
+    parser.add_argument("--first-video", type=int, default=0)
     options = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="lumacast-bench-")
@@ -284,6 +335,9 @@ def main() -> int:
     try:
         if options.service:
             service(x, work, options.service, options.interval)
+            return 0
+        if options.first_video:
+            first_video(x, work, options.first_video)
             return 0
         large = make_folder(work, "large", options.photo)
         small = make_folder(work, "small", "1280x720")
