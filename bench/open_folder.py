@@ -1,20 +1,29 @@
 #!/usr/bin/env python3
 """Folder-opening benchmark: a click on a media folder -> its tiles drawn, for 5,000 images.
 
-Usage: bench/open_folder.py [--files N] [--runs N] [--binary PATH]
+Usage: bench/open_folder.py [--files N] [--runs N]
 
-Makes a folder of N (default 5,000) small solid-colour PNG files, starts the program on a
-virtual two-monitor X server with openbox and a fresh HOME whose stored settings name that
-folder as the only media folder, and waits for the start-up listing to draw the first tiles.
-Then, for each run (default 5), it clicks the folder's button in the sidebar, which lists the
-folder again: one listing request and then one details request per entry, each sent only
-after the previous one has answered. The time runs from just before the click until the
-first tile's picture is back on screen after the "Loading…" text replaced the grid; pixels
-are read with XGetImage every 10 ms. Prints the median and the worst time and the host
-requests per second (entries + 1 over the median time).
+Makes a folder of N (default 5,000) small solid-colour PNG files, starts the test-only
+build/lumacast-automation through WebKitWebDriver on a virtual two-monitor X server with
+openbox and a fresh HOME whose stored settings name that folder as the only media folder, and
+waits for the start-up listing to draw the first tiles. Then, for each run (default 5), it
+clicks the folder's button in the sidebar, which lists the folder again: one listing request
+and then one details request per entry, each sent only after the previous one has answered.
+The time runs from just before the click until the first tile's picture is back on screen
+after the "Loading…" text replaced the grid; pixels are read with XGetImage every 10 ms.
+
+A probe put into the console's page before each click stamps the stages with its clock:
+the click reaching the page, the listing's answer, the details requests (first sent, last
+answered, and the page's own time between them), the tiles put into the document, their style
+and then their layout (each forced at once, so that it is timed on its own), the next
+animation frame and the task after it (the frame's paint), the first tile picture loaded and
+its pixels on screen. Beside each run, in the same program, the page makes N + 1 sequential details requests of one file: the floor
+that the host calls alone cost. Prints per run and as medians: the whole time, the stages,
+and the reference.
 """
 
 import argparse
+import json
 import os
 import shutil
 import statistics
@@ -24,11 +33,96 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Program, XServer, wait_until, write_settings  # noqa: E402
+from harness import WebDriver, XServer, wait_until, write_settings  # noqa: E402
 from media import solid_picture  # noqa: E402
 
 TILE = (255, 0, 0)
 AMBER = (252, 211, 77)  # the highlighted folder button's text
+
+
+# Stamps every stage of the next folder listing with the page's clock (ms since its time
+# origin). The bridge looks the message handler up on every call, so wrapping its
+# postMessage sees each host request.
+PROBE = r"""
+const channel = window.webkit.messageHandlers.lumacast;
+channel.__post ??= channel.postMessage.bind(channel);
+const p = window.__probe = {origin: performance.timeOrigin, stats: 0, imgs: 0};
+const now = () => performance.now();
+channel.postMessage = (message) => {
+  const sent = now();
+  const answer = channel.__post(message);
+  if (message.cmd === 'fs.read_dir') { p.listSent = sent; answer.finally(() => { p.listDone = now(); }); }
+  if (message.cmd === 'fs.stat') {
+    p.firstStat ??= sent;
+    // Time spent in the page between one answer and the next request, and its longest gap.
+    if (p.lastStat !== undefined) {
+      const gap = sent - p.lastStat;
+      p.pageMs = (p.pageMs ?? 0) + gap;
+      p.longestGap = Math.max(p.longestGap ?? 0, gap);
+    }
+    answer.finally(() => { p.stats++; p.lastStat = now(); });
+  }
+  return answer;
+};
+document.addEventListener('click', () => { p.click ??= now(); }, {capture: true, once: true});
+document.addEventListener('load', (event) => {
+  if (event.target.tagName === 'IMG' && p.committed !== undefined) {
+    p.imgs++;
+    p.firstImg ??= now();
+  }
+}, true);
+const grid = () => document.querySelector('main .grid');
+const observer = new MutationObserver(() => {
+  if (p.loadingShown === undefined) { if (!grid()) p.loadingShown = now(); return; }
+  const tiles = grid()?.children.length ?? 0;
+  if (tiles === 0) return;
+  observer.disconnect();
+  p.committed = now();
+  p.tiles = tiles;
+  // Style, then layout, of the new grid, forced here so that each is timed on its own.
+  void getComputedStyle(grid().lastElementChild).color;
+  p.styled = now();
+  void document.body.offsetHeight;
+  p.laidOut = now();
+  requestAnimationFrame(() => { p.frame = now(); setTimeout(() => { p.painted = now(); }); });
+});
+observer.observe(document.body, {childList: true, subtree: true});
+"""
+
+READ_PROBE = "const p = window.__probe; return JSON.stringify(p);"
+
+# The reference: as many sequential details requests as the listing makes, of one file.
+SEQUENTIAL = r"""
+const [path, calls, done] = arguments;
+const post = window.webkit.messageHandlers.lumacast.__post;
+(async () => {
+  const start = performance.now();
+  for (let i = 0; i < calls; i++) await post({cmd: 'fs.stat', args: {path}});
+  done(performance.now() - start);
+})().catch(() => done(-1));
+"""
+
+STAGES = (
+    ("click -> page", "clickWall", "click"),
+    ("listing", "listSent", "listDone"),
+    ("details requests", "firstStat", "lastStat"),
+    ("last answer -> tiles in document", "lastStat", "committed"),
+    ("style", "committed", "styled"),
+    ("layout", "styled", "laidOut"),
+    ("-> next frame", "laidOut", "frame"),
+    ("frame: paint", "frame", "painted"),
+    ("-> first tile picture loaded", "painted", "firstImg"),
+    ("-> pixels on screen", "firstImg", "pixelWall"),
+)
+
+
+def stage_times(probe: dict, click_wall: float, pixel_wall: float) -> dict:
+    marks = dict(probe)
+    # Wall-clock times in ms on the page's clock.
+    marks["clickWall"] = click_wall * 1000 - probe["origin"]
+    marks["pixelWall"] = pixel_wall * 1000 - probe["origin"]
+    return {name: (marks[b] - marks[a]) if a in marks and b in marks else float("nan")
+            for name, a, b in STAGES}
 
 
 def near(pixel, colour, tolerance=40):
@@ -64,17 +158,18 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--files", type=int, default=5000)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--binary")
     options = parser.parse_args()
 
     work = tempfile.mkdtemp(prefix="lumacast-bench-")
     x = XServer(2).start()
-    program = None
+    driver = None
     try:
         folder = make_folder(work, options.files)
-        program = Program(x, options.binary)
-        write_settings(program.env, [folder])
-        program.start()
+        driver = WebDriver(x)
+        write_settings(driver.env, [folder])
+        driver.start()
+        session = driver.new_session()
+        session.switch_to_title("Lumacast")
         operator = x.wait_window("Lumacast", timeout=60)
         geometry = x.geometry(operator)
 
@@ -89,27 +184,47 @@ def main() -> int:
             raise RuntimeError("the folder's button is not on screen")
         click = (geometry.x + 112, geometry.y + 60 + (button[1] + button[3]) // 2)
 
-        times = []
-        for _ in range(options.runs):
+        times, references, breakdowns = [], [], []
+        for run in range(options.runs):
             # The pointer waits outside the window, at the primary display's lower left corner:
             # `xdotool mousemove --sync` to the spot where the pointer already is waits about
             # 15 s for a motion that never comes, and the click would wait with it.
             x.run(["xdotool", "mousemove", "--sync", "5", "1075"])
+            session.execute(PROBE)
             time.sleep(1)
             start = time.monotonic()
+            click_wall = time.time()
             x.click(*click)
             wait_until(lambda: not near(x.pixel(*probe), TILE), 30, interval=0.01, what="the listing to start")
             wait_until(lambda: near(x.pixel(*probe), TILE), 300, interval=0.01, what="the tiles")
             times.append(time.monotonic() - start)
+            pixel_wall = time.time()
+            time.sleep(0.5)
+            probe_marks = json.loads(session.execute(READ_PROBE))
+            stages = stage_times(probe_marks, click_wall, pixel_wall)
+            breakdowns.append(stages)
+            reference = session.execute_async(SEQUENTIAL, os.path.join(folder, "img00000.png"), options.files + 1,
+                                              timeout=300)
+            references.append(reference / 1000)
+            print(f"run {run + 1}: {times[-1] * 1000:.0f} ms; " +
+                  f"(page between details requests {probe_marks.get('pageMs', 0):.0f}, "
+                  f"longest gap {probe_marks.get('longestGap', 0):.0f}) " +
+                  "; ".join(f"{name} {ms:.0f}" for name, ms in stages.items()) +
+                  f"; reference {reference:.0f} ms", flush=True)
         median, worst = statistics.median(times), max(times)
         requests = options.files + 1
         print(f"open a folder of {options.files} images (click -> tiles drawn), {options.runs} runs: "
               f"median {median * 1000:.0f} ms, worst {worst * 1000:.0f} ms; "
               f"{requests / median:.0f} requests/s at the median")
+        print(f"reference, {requests} sequential details requests from the page: "
+              f"median {statistics.median(references) * 1000:.0f} ms; "
+              f"ratio {median / statistics.median(references):.2f}")
+        print("stages (median ms): " + "; ".join(
+            f"{name} {statistics.median(b[name] for b in breakdowns):.0f}" for name, _, _ in STAGES))
         return 0
     finally:
-        if program is not None:
-            program.stop()
+        if driver is not None:
+            driver.stop()
         x.stop()
         shutil.rmtree(work, ignore_errors=True)
 

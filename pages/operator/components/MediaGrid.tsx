@@ -1,5 +1,6 @@
 import { useRef } from 'preact/hooks';
 import type { MediaItem } from '../../shared/types';
+import { useGridWindow } from './grid-window';
 import { MediaTile } from './MediaTile';
 import { SubfolderTile } from './SubfolderTile';
 
@@ -12,6 +13,14 @@ interface MediaGridProps {
   onOpenSubfolder: (name: string) => void;
   onSelect: (path: string) => void;
   onProject: (path: string) => void;
+}
+
+/** Stands in for rows of media tiles that are not in the page. */
+function Rows({ height, start }: { height: number; start?: boolean }) {
+  if (height <= 0) return null;
+  return (
+    <div aria-hidden="true" data-window-start={start ? '' : undefined} style={{ gridColumn: '1 / -1', height }} />
+  );
 }
 
 /** The scrolling body of the folder view: subfolders first, then the media files. */
@@ -30,8 +39,24 @@ export function MediaGrid(props: MediaGridProps) {
     sequenceOpenedFolder.current = event.detail > 0 || event.type === 'dblclick';
     props.onOpenSubfolder(name);
   };
+  const scroller = useRef<HTMLDivElement>(null);
+  const grid = useRef<HTMLDivElement>(null);
+  const shown = useGridWindow(scroller, grid, props.subfolders.length, props.items.length, props.items);
+  const tile = (item: MediaItem, index: number) => (
+    <MediaTile
+      key={`file:${item.path}`}
+      item={item}
+      url={props.urlOf(item.path)}
+      selected={item.path === props.selectedPath}
+      onSelect={() => props.onSelect(item.path)}
+      onProject={() => props.onProject(item.path)}
+      windowStart={index === shown.head && shown.before <= 0}
+      windowed={index >= shown.head}
+    />
+  );
   return (
     <div
+      ref={scroller}
       class="flex-1 overflow-y-auto p-3"
       onClickCapture={passOverAfterOpen}
       onDblClickCapture={passOverAfterOpen}
@@ -39,20 +64,14 @@ export function MediaGrid(props: MediaGridProps) {
       {props.loading ? (
         <p class="text-sm text-zinc-500">Loading…</p>
       ) : (
-        <div class="grid grid-cols-[repeat(auto-fill,minmax(140px,1fr))] gap-3">
+        <div ref={grid} class="grid grid-cols-[repeat(auto-fill,minmax(140px,1fr))] gap-3">
           {props.subfolders.map((name) => (
             <SubfolderTile key={`dir:${name}`} name={name} onOpen={(event) => openSubfolder(name, event)} />
           ))}
-          {props.items.map((item) => (
-            <MediaTile
-              key={`file:${item.path}`}
-              item={item}
-              url={props.urlOf(item.path)}
-              selected={item.path === props.selectedPath}
-              onSelect={() => props.onSelect(item.path)}
-              onProject={() => props.onProject(item.path)}
-            />
-          ))}
+          {props.items.slice(0, shown.head).map((item, index) => tile(item, index))}
+          <Rows height={shown.before} start />
+          {props.items.slice(shown.start, shown.end).map((item, index) => tile(item, shown.start + index))}
+          <Rows height={shown.after} />
           {props.subfolders.length === 0 && props.items.length === 0 && (
             <p class="col-span-full text-sm text-zinc-500">No media in this folder.</p>
           )}

@@ -1,5 +1,7 @@
 import { Square } from 'lucide-preact';
+import { useEffect, useRef } from 'preact/hooks';
 import { baseName } from '../../shared/paths';
+import { warmUpMedia } from '../media-warm-up';
 import type { ProjectionState } from '../../shared/types';
 import { HelpLine } from './HelpLine';
 
@@ -8,10 +10,31 @@ interface NowShowingProps {
   urlOf: (path: string) => string;
 }
 
+/** The preview's video. Never started: it only stands for the projected video. */
+function PreviewVideo({ url }: { url: string }) {
+  const video = useRef<HTMLVideoElement>(null);
+  // A video element taken out of the page keeps its media pipeline, decoders and frames
+  // until it is collected; dropping its source at once bounds the console's memory by the
+  // one preview on show, however many videos are projected.
+  useEffect(() => {
+    const element = video.current;
+    return () => {
+      if (!element) return;
+      element.removeAttribute('src');
+      element.load();
+    };
+  }, []);
+  return <video ref={video} class="h-full w-full object-contain" src={url} muted playsInline />;
+}
+
 /** The right sidebar: a preview of what the output shows, its caption and the key help. */
 export function NowShowing({ projection, urlOf }: NowShowingProps) {
   // A black projection keeps its path, but the preview shows nothing of it.
   const url = projection.path !== null && !projection.black ? urlOf(projection.path) : null;
+  // After the console's first drawing, so that nothing on screen waits for it.
+  useEffect(() => {
+    requestAnimationFrame(() => setTimeout(warmUpMedia, 0));
+  }, []);
   return (
     <aside class="flex w-72 shrink-0 flex-col border-l border-zinc-800 bg-zinc-900/60">
       <div class="border-b border-zinc-800 px-3 py-2 text-xs font-semibold uppercase tracking-wider text-zinc-500">
@@ -24,10 +47,10 @@ export function NowShowing({ projection, urlOf }: NowShowingProps) {
               <Square size={32} />
             </div>
           ) : projection.kind === 'image' ? (
-            <img class="h-full w-full object-contain" src={url} alt="" />
+            // Decoded off the page's thread, so that a large photo holds up nothing else.
+            <img decoding="async" class="h-full w-full object-contain" src={url} alt="" />
           ) : (
-            // Never started: the preview only stands for the projected video.
-            <video class="h-full w-full object-contain" src={url} muted playsInline />
+            <PreviewVideo url={url} />
           )}
           {projection.black && (
             <div class="absolute inset-0 flex items-center justify-center bg-black/80 text-xs text-zinc-400">BLACK</div>

@@ -56,6 +56,32 @@ describe('project and blackout', () => {
     expect(document.querySelector('.aspect-video.rounded-lg.bg-black video')).not.toBeNull();
   });
 
+  it('keeps one preview video across videos and drops its source when the preview leaves it', async () => {
+    const host = consoleHost(['a.png', 'c.mp4', 'd.mp4']);
+    await startConsole(host);
+    const previewVideo = () =>
+      document.querySelector<HTMLVideoElement>('.aspect-video.rounded-lg.bg-black video');
+    const project = async (name: string) => {
+      fireEvent.dblClick(screen.getByText(name));
+      await settle();
+    };
+    await project('c.mp4');
+    const first = previewVideo()!;
+    await project('d.mp4');
+    expect(previewVideo()).toBe(first);
+    expect(first.getAttribute('src')).toContain(encodeURIComponent(`${show}/d.mp4`));
+    // An element left out of the page with its source would keep its media pipeline.
+    await project('a.png');
+    expect(previewVideo()).toBeNull();
+    expect(first.hasAttribute('src')).toBe(false);
+    await project('c.mp4');
+    const second = previewVideo()!;
+    black();
+    await settle();
+    expect(previewVideo()).toBeNull();
+    expect(second.hasAttribute('src')).toBe(false);
+  });
+
   it('does nothing while the settings are loading', async () => {
     const host = consoleHost();
     const answerLoad = host.hold('store.load');
