@@ -2,11 +2,16 @@
 // the same cached file with cat and dd: a whole-file read (throughput) and a 1 MiB range at
 // a random place (latency), each as a ratio to its reference. Every figure is the median and
 // the worst of the runs, each run a fresh process (curl for the server, cat/dd for the disk).
+// Then seeks as a media player makes them, in this process: 64 KiB ranges at random places,
+// one after another, each timed from the request to its last byte, once over a connection
+// kept between requests for as long as the server keeps it, and once over a new connection
+// for each, the reference.
 //
-//   lumacast-localfile-bench [--size-mib N] [--runs N] [--folder DIR]
+//   lumacast-localfile-bench [--size-mib N] [--runs N] [--seeks N] [--folder DIR]
 
 #include "framework/localfile/local_file_server.hpp"
 #include "tests/support/percent_encode.hpp"
+#include "tests/unit/localfile/http_client.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <spawn.h>
 #include <string>
@@ -63,11 +69,40 @@ Figures figures(std::vector<double> samples) {
     return {samples[samples.size() / 2], samples.back()};
 }
 
+// Microseconds of each of `count` range requests for 64 KiB at random places.
+std::vector<double> seeks(const lumacast::testing::ServerAddress& address, const std::string& path,
+                          std::uint64_t size, int count, bool keep_connection) {
+    std::mt19937_64 random(11);
+    std::vector<double> samples;
+    std::unique_ptr<lumacast::testing::HttpConnection> connection;
+    for (int i = 0; i < count; ++i) {
+        auto first = random() % (size - 65536);
+        auto request = "GET /" + address.token + "/" + lumacast::testing_support::encode_component(path) +
+                       " HTTP/1.1\r\nHost: " + address.authority() + "\r\nRange: bytes=" +
+                       std::to_string(first) + "-" + std::to_string(first + 65535) + "\r\n\r\n";
+        auto start = std::chrono::steady_clock::now();
+        if (!connection || !keep_connection)
+            connection = std::make_unique<lumacast::testing::HttpConnection>(address.port);
+        auto answer = connection->send(request) ? connection->read_head() : std::nullopt;
+        if (answer)
+            connection->read_body(*answer, [](std::string_view) {});
+        if (!answer || !answer->complete || answer->status != 206) {
+            std::fprintf(stderr, "a range request failed\n");
+            std::exit(1);
+        }
+        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (answer->headers["connection"] == "close")
+            connection.reset();
+    }
+    return samples;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t size_mib = 1024;
     int runs = 10;
+    int seek_count = 2000;
     std::filesystem::path folder = std::filesystem::temp_directory_path();
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string option = argv[i];
@@ -75,6 +110,8 @@ int main(int argc, char** argv) {
             size_mib = std::stoull(argv[i + 1]);
         else if (option == "--runs")
             runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--seeks")
+            seek_count = std::max(1, std::atoi(argv[i + 1]));
         else if (option == "--folder")
             folder = argv[i + 1];
     }
@@ -116,6 +153,15 @@ int main(int argc, char** argv) {
             timed_run({"curl", "-sf", "-o", "/dev/null", "-r",
                        std::to_string(first) + "-" + std::to_string(first + (1 << 20) - 1), url}));
     }
+    auto address = lumacast::testing::ServerAddress::from_prefix((*server)->url_prefix());
+    std::vector<double> kept_us, fresh_us;
+    // Alternating halves, so that a change in the machine's load falls on both.
+    for (int half = 0; half < 2; ++half) {
+        auto kept = seeks(address, file, size_mib << 20, seek_count / 2, true);
+        auto fresh = seeks(address, file, size_mib << 20, seek_count / 2, false);
+        kept_us.insert(kept_us.end(), kept.begin(), kept.end());
+        fresh_us.insert(fresh_us.end(), fresh.begin(), fresh.end());
+    }
     std::filesystem::remove(file);
 
     auto cat = figures(cat_ms), whole = figures(server_whole_ms);
@@ -129,5 +175,10 @@ int main(int argc, char** argv) {
     std::printf("  dd      %8.2f / %8.2f ms\n", dd.median, dd.worst);
     std::printf("  server  %8.2f / %8.2f ms\n", range.median, range.worst);
     std::printf("  server latency / dd: %.2f\n", range.median / dd.median);
+    auto kept = figures(kept_us), fresh = figures(fresh_us);
+    std::printf("%d seeks, 64 KiB at a random place, one after another (median / worst):\n", seek_count);
+    std::printf("  connection kept while the server keeps it  %8.0f / %8.0f us\n", kept.median, kept.worst);
+    std::printf("  new connection for each                    %8.0f / %8.0f us\n", fresh.median, fresh.worst);
+    std::printf("  kept / new: %.2f\n", kept.median / fresh.median);
     return 0;
 }

@@ -115,12 +115,43 @@ void free_stream_cb(gpointer data, GClosure*) {
     delete static_cast<BodyStream*>(data);
 }
 
+// The key under which a message holds the timer that closes its connection if its request
+// is not read in time; dropping the key stops the timer.
+constexpr const char* request_deadline_key = "lumacast-request-deadline";
+
+gboolean request_deadline_cb(gpointer data) {
+    // Shutting the socket down, rather than closing it, leaves the descriptor to libsoup: its
+    // pending read ends as if the client had gone, and it closes the connection itself.
+    auto* message = SOUP_SERVER_MESSAGE(data);
+    if (GSocket* socket = soup_server_message_get_socket(message))
+        g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+    // The running dispatch holds the timer until this returns.
+    if (auto* timer = static_cast<GSource*>(g_object_steal_data(G_OBJECT(message), request_deadline_key)))
+        g_source_unref(timer);
+    return G_SOURCE_REMOVE;
+}
+
+void destroy_deadline(gpointer source) {
+    g_source_destroy(static_cast<GSource*>(source));
+    g_source_unref(static_cast<GSource*>(source));
+}
+
+void request_read_cb(SoupServer*, SoupServerMessage* message, gpointer) {
+    g_object_set_data(G_OBJECT(message), request_deadline_key, nullptr);
+    // libsoup 3.2 misses a client that closes a kept-alive connection between two requests
+    // (fixed in 3.3.0): the connection would stay open for good. Ending each connection after
+    // its answer leaves no idle connection to miss. A media player's seek during playback
+    // needs a new connection anyway, since the answer it leaves is still being sent.
+    soup_message_headers_replace(soup_server_message_get_response_headers(message), "Connection", "close");
+}
+
 } // namespace
 
 struct LocalFileServer::Impl {
     std::vector<std::string> scope;
     std::string token;
     std::uint16_t port = 0;
+    std::chrono::milliseconds request_time_limit{};
     GMainContext* context = nullptr;
     GMainLoop* loop = nullptr;
     std::optional<LocalFileRules> rules;
@@ -159,6 +190,8 @@ struct LocalFileServer::Impl {
                 g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
                 rules.emplace(token, "127.0.0.1:" + std::to_string(port), scope);
                 soup_server_add_handler(server, nullptr, handle_cb, this, nullptr);
+                g_signal_connect(server, "request-started", G_CALLBACK(request_started_cb), this);
+                g_signal_connect(server, "request-read", G_CALLBACK(request_read_cb), nullptr);
                 started.set_value(success());
                 g_main_loop_run(loop);
             }
@@ -173,6 +206,16 @@ struct LocalFileServer::Impl {
     static gboolean quit_cb(gpointer loop) {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
+    }
+
+    // A connection's first request starts to be read as soon as it is accepted, before any
+    // byte arrives, so the time limit also covers a client that connects and says nothing.
+    static void request_started_cb(SoupServer*, SoupServerMessage* message, gpointer data) {
+        auto& self = *static_cast<Impl*>(data);
+        GSource* timer = g_timeout_source_new(static_cast<guint>(self.request_time_limit.count()));
+        g_source_set_callback(timer, request_deadline_cb, message, nullptr);
+        g_source_attach(timer, self.context);
+        g_object_set_data_full(G_OBJECT(message), request_deadline_key, timer, destroy_deadline);
     }
 
     static void handle_cb(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
@@ -222,13 +265,15 @@ LocalFileServer::LocalFileServer(std::unique_ptr<Impl> impl) : m_impl(std::move(
 
 LocalFileServer::~LocalFileServer() = default;
 
-Result<std::unique_ptr<LocalFileServer>> LocalFileServer::start(std::vector<std::string> scope_patterns) {
+Result<std::unique_ptr<LocalFileServer>> LocalFileServer::start(std::vector<std::string> scope_patterns,
+                                                                std::chrono::milliseconds request_time_limit) {
     auto token = make_token();
     if (!token)
         return token.error();
     auto impl = std::make_unique<Impl>();
     impl->scope = std::move(scope_patterns);
     impl->token = std::move(*token);
+    impl->request_time_limit = request_time_limit;
     impl->context = g_main_context_new();
     impl->loop = g_main_loop_new(impl->context, FALSE);
     std::promise<Status> started;

@@ -2,6 +2,7 @@
 
 #include "../result.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,10 +16,17 @@ namespace lumacast {
 /// names the server's own address in its Host header is served, with GET and HEAD only.
 /// The server runs on a thread of its own with its own main context, so no window ever
 /// waits for the disk; files are read in bounded chunks as the client takes them.
+/// Every answer ends its connection, and a connection whose request has not arrived whole
+/// within `request_time_limit` is closed, so no client, with or without the token, can leave
+/// connections open on the server.
 class LocalFileServer {
   public:
+    static constexpr std::chrono::milliseconds default_request_time_limit{10'000};
+
     /// Starts the server on a free port; `scope_patterns` are the allowed path patterns.
-    static Result<std::unique_ptr<LocalFileServer>> start(std::vector<std::string> scope_patterns);
+    static Result<std::unique_ptr<LocalFileServer>>
+    start(std::vector<std::string> scope_patterns,
+          std::chrono::milliseconds request_time_limit = default_request_time_limit);
 
     /// Stops serving and joins the server's thread.
     ~LocalFileServer();

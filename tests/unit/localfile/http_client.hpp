@@ -131,6 +131,9 @@ class HttpConnection {
         answer.complete = true;
     }
 
+    /// Whether the other side ended the connection with nothing more to read.
+    bool ended_by_server() { return m_buffer.empty() && !fill(); }
+
   private:
     bool fill() {
         char chunk[64 * 1024];

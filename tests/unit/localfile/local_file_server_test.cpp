@@ -8,7 +8,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace lumacast {
@@ -28,20 +31,52 @@ std::uint64_t resident_kib() {
     return 0;
 }
 
-// How many descriptors of this process are open on `path`.
-int open_descriptors_on(const std::string& path) {
+// How many descriptors of this process are open on a target that `wanted` accepts.
+int open_descriptors(const std::function<bool(std::string_view)>& wanted) {
     int count = 0;
     if (DIR* fds = ::opendir("/proc/self/fd")) {
         while (dirent* entry = ::readdir(fds)) {
             char target[4096];
             auto link = std::string("/proc/self/fd/") + entry->d_name;
             auto n = ::readlink(link.c_str(), target, sizeof target - 1);
-            if (n > 0 && std::string_view(target, std::size_t(n)) == path)
+            if (n > 0 && wanted(std::string_view(target, std::size_t(n))))
                 ++count;
         }
         ::closedir(fds);
     }
     return count;
+}
+
+int open_descriptors_on(const std::string& path) {
+    return open_descriptors([&](std::string_view target) { return target == path; });
+}
+
+// How many descriptors of this process hold connections accepted on `port`: the server's
+// side of them, whatever state the kernel has them in (CLOSE_WAIT included).
+int server_connections(std::uint16_t port) {
+    std::set<std::string, std::less<>> sockets;
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        const bool listening = state == "0A";
+        if (!listening && std::stoul(local.substr(local.find(':') + 1), nullptr, 16) == port)
+            sockets.insert("socket:[" + inode + "]");
+    }
+    return open_descriptors([&](std::string_view target) { return sockets.contains(target); });
+}
+
+// Waits, boundedly, for the server's thread to act on what the client did.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
 }
 
 class LocalFileServerTest : public ::testing::Test {
@@ -126,6 +161,93 @@ TEST_F(LocalFileServerTest, ListensOnlyOn127001) {
     ::inet_pton(AF_INET, "127.0.0.2", &other.sin_addr);
     EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&other), sizeof other), 0);
     ::close(fd);
+}
+
+// Clients that end their connections, after an answer or before their request is whole, as
+// the web engine does with its idle ones and as any local process may: the server must close
+// its side every time, or each one leaves a descriptor behind for good.
+TEST_F(LocalFileServerTest, ConnectionsTheClientClosesAreClosedByTheServer) {
+    auto file = tree.write("slide.jpg", std::string(100'000, 'j'));
+    const std::string stranger = "GET /" + std::string(32, '0') + "/" + testing::encode_component(file) +
+                                 " HTTP/1.1\r\nHost: " + address.authority() + "\r\n\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+        int status; // 0: the client hangs up before the request is whole
+    } clients[] = {
+        {"a whole answer, kept alive by HTTP/1.1 default", request("GET", file), 200},
+        {"a byte range", request("GET", file, "Range: bytes=1000-1999\r\n"), 206},
+        {"HEAD", request("HEAD", file), 200},
+        {"a request without the token", stranger, 403},
+        {"two requests sent at once", request("GET", file) + request("GET", file), 200},
+        {"half-sent headers", request("GET", file).substr(0, 40), 0},
+        {"nothing sent", "", 0},
+    };
+    ASSERT_EQ(server_connections(address.port), 0);
+    for (const auto& client : clients) {
+        SCOPED_TRACE(client.what);
+        for (int i = 0; i < 20; ++i) {
+            HttpConnection connection(address.port);
+            ASSERT_TRUE(connection.send(client.request));
+            if (client.status == 0)
+                continue;
+            auto answer = connection.read_head();
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(answer->status, client.status);
+            if (!client.request.starts_with("HEAD")) {
+                connection.read_body(*answer);
+                EXPECT_TRUE(answer->complete);
+            }
+        }
+        EXPECT_TRUE(eventually([&] { return server_connections(address.port) == 0; }))
+            << server_connections(address.port) << " connections left open";
+    }
+    // A thousand strangers in a row leave the server as they found it, still serving.
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(testing::http_request(address.port, stranger));
+    EXPECT_TRUE(eventually([&] { return server_connections(address.port) == 0; }));
+    auto after = testing::http_request(address.port, request("GET", file, "Range: bytes=0-3\r\n"));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->body, "jjjj");
+}
+
+class RequestTimeLimitTest : public LocalFileServerTest {
+  protected:
+    void SetUp() override {
+        auto started = LocalFileServer::start({"**"}, limit);
+        ASSERT_TRUE(started) << started.error().message;
+        server = std::move(*started);
+        address = ServerAddress::from_prefix(server->url_prefix());
+    }
+
+    static constexpr std::chrono::milliseconds limit{200};
+};
+
+TEST_F(RequestTimeLimitTest, ARequestNotWholeInTimeLosesItsConnectionAndAnAnswerDoesNot) {
+    auto file = tree.write("clip.mp4", std::string(3 * LocalFileServer::chunk_size, 'v'));
+    const std::string whole = request("GET", file);
+    const std::string partials[] = {"", "GET /" + address.token, whole.substr(0, whole.size() - 2)};
+    std::vector<std::unique_ptr<HttpConnection>> stalled;
+    for (const auto& partial : partials) {
+        for (int i = 0; i < 50; ++i) {
+            stalled.push_back(std::make_unique<HttpConnection>(address.port));
+            ASSERT_TRUE(stalled.back()->send(partial));
+        }
+    }
+    // A client that takes its time over an answer is served to the end all the same.
+    HttpConnection slow_reader(address.port);
+    ASSERT_TRUE(slow_reader.send(whole));
+    auto answer = slow_reader.read_head();
+    ASSERT_TRUE(answer);
+
+    EXPECT_TRUE(eventually([&] { return server_connections(address.port) <= 1; }))
+        << server_connections(address.port) - 1 << " stalled connections left open";
+    for (auto& connection : stalled)
+        EXPECT_TRUE(connection->ended_by_server());
+    std::this_thread::sleep_for(2 * limit);
+    slow_reader.read_body(*answer);
+    EXPECT_TRUE(answer->complete);
+    EXPECT_EQ(answer->body, std::string(3 * LocalFileServer::chunk_size, 'v'));
 }
 
 class LargeFileTest : public LocalFileServerTest {
