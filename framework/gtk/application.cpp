@@ -164,9 +164,7 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
     for (auto& service : m_services)
         m_router->add_service(*service);
 
-    auto data = gtk::make_website_data_manager(m_context.identity.identifier);
-    m_web_context =
-        GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    m_web_context = gtk::make_web_context(m_context.identity.identifier);
     gtk::register_page_scheme(m_web_context.get(), *m_context.content);
 
     m_icon = icon_from(m_context.default_icon);
