@@ -178,7 +178,13 @@ def soak(service: Service, projections: int, interval_ms: int) -> None:
         time.sleep(1.0)  # let the last projection land before reading
         figures = service.figures()
         start_output = start_output or figures["output web"]
+        # A projection shows: the output is not what it was at the last mark (a busy output
+        # may still be drawing the last one, so it gets a few seconds).
+        deadline = time.monotonic() + 3
         sample = service.output_sample()
+        while mark and sample == previous_sample and time.monotonic() < deadline:
+            time.sleep(0.1)
+            sample = service.output_sample()
         note = "" if mark == 0 or sample != previous_sample else "  (the output did not change!)"
         previous_sample = sample
         print(line(str(mark), started, figures) + note, flush=True)
@@ -216,15 +222,19 @@ def cycles(service: Service, count: int, idle_s: float) -> None:
 
     before = len(descriptors(service.host))
     held = []
+    opening = time.monotonic()
     for _ in range(500):
         s = socket.create_connection(("127.0.0.1", service.port))
         s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0")
         held.append(s)
+    opening = time.monotonic() - opening
     time.sleep(5)
     at_5 = len(descriptors(service.host))
     time.sleep(10)
-    print(f"500 half-sent requests, held open: descriptors {before} before, {at_5} 5 s after, "
-          f"{len(descriptors(service.host))} 15 s after", flush=True)
+    # The server takes new connections slowly under load: the first ones may be older than
+    # the 5 s by the time the last one is open.
+    print(f"500 half-sent requests, held open (opened in {opening:.0f} s): descriptors {before} before, "
+          f"{at_5} 5 s after the last, {len(descriptors(service.host))} 15 s after", flush=True)
     for s in held:
         s.close()
 
