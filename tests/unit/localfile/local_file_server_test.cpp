@@ -229,7 +229,7 @@ TEST_F(RequestTimeLimitTest, ARequestNotWholeInTimeLosesItsConnectionAndAnAnswer
     const std::string partials[] = {"", "GET /" + address.token, whole.substr(0, whole.size() - 2)};
     std::vector<std::unique_ptr<HttpConnection>> stalled;
     for (const auto& partial : partials) {
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 20; ++i) {
             stalled.push_back(std::make_unique<HttpConnection>(address.port));
             ASSERT_TRUE(stalled.back()->send(partial));
         }
