@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XServer, wait_until, write_settings  # noqa: E402
+from harness import WebDriver, XServer, pss_mib, wait_until, write_settings  # noqa: E402
 from media import ffmpeg, pattern_clip  # noqa: E402
 
 STREAM = """
@@ -61,17 +61,6 @@ def make_media(folder):
         paths.insert(i * 15, pattern_clip(os.path.join(folder, f"clip{i}.webm"), seconds=10, codec="vp8",
                                           audio="vorbis"))
     return paths
-
-
-def pss_mib(pid):
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1]) / 1024
-    except OSError:
-        pass
-    return 0.0
 
 
 def web_processes(driver):

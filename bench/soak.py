@@ -35,7 +35,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import Program, XServer, descendants, program_path, wait_until, write_settings  # noqa: E402
+from harness import Program, XServer, descendants, program_path, pss_mib, wait_until, write_settings  # noqa: E402
 from media import ffmpeg, pattern_clip  # noqa: E402
 
 OPERATOR, OUTPUT = "Lumacast", "Lumacast Output"
@@ -52,17 +52,6 @@ def make_media(folder: str) -> None:
     for name, codec, size in (("clip-a.mp4", "h264", "1920x1080"), ("clip-b.webm", "vp8", "640x360")):
         if not os.path.exists(os.path.join(folder, name)):
             pattern_clip(os.path.join(folder, name), 6, size, codec)
-
-
-def pss_mib(pid: int) -> float:
-    try:
-        with open(f"/proc/{pid}/smaps_rollup") as f:
-            for line in f:
-                if line.startswith("Pss:"):
-                    return int(line.split()[1]) / 1024
-    except OSError:
-        pass
-    return 0.0
 
 
 def command_line(pid: int) -> str:

@@ -82,7 +82,8 @@ The pieces, each usable on its own:
     is the WebDriver.
 ``wait_until(predicate, timeout, interval=0.05, what=...)``
     Polls until the predicate answers something true and returns it; raises ``HarnessError``
-    (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree.
+    (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree,
+    ``pss_mib(pid)`` reads a process's PSS.
 ``LumacastTestCase``
     One XServer per class (``self.x``, from ``setUpClass``), started with ``MONITORS``
     monitors. ``start_program(binary=None, env=None, settings=None)`` -> Program and ``start_webdriver(binary=None, settings=None)``
@@ -956,6 +957,18 @@ def descendants(root: int) -> list[int]:
             found.append(child)
             todo.append(child)
     return found
+
+
+def pss_mib(pid: int) -> float:
+    """A process's proportional share of memory in MiB, from /proc; 0 once it has ended."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as f:
+            for line in f:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1]) / 1024
+    except OSError:
+        pass
+    return 0.0
 
 
 class Session:
