@@ -22,7 +22,7 @@ bool gl_is_software(const GraphicsEvidence& evidence);
 
 /// Turns WebKit's GL compositing off where GL would be drawn on the CPU: there it adds tens of
 /// milliseconds to every frame on its way to the screen and a GL context to each web process.
-/// Where a GPU draws, the view keeps WebKit's own choice. The machine is looked at once.
+/// Where a GPU draws, the window definition's choice holds. The machine is looked at once.
 void apply_compositing(WebKitSettings* settings);
 
 } // namespace lumacast::gtk
