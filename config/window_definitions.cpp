@@ -19,7 +19,7 @@ WindowDefinition operator_window() {
     window.min_height = 600;
     // The console is panels, text and small tiles: painted by its web process, it draws
     // sooner after start-up and holds far less memory than through the compositor, which
-    // stays for the output's full-screen fades and videos.
+    // stays for the output's full-screen fades and videos where a GPU draws them.
     window.accelerated_compositing = false;
     return window;
 }

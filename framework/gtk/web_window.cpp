@@ -1,5 +1,6 @@
 #include "web_window.hpp"
 
+#include "compositing.hpp"
 #include "gtk_platform.hpp"
 #include "page_scheme.hpp"
 
@@ -115,6 +116,7 @@ void WebWindow::build(const WindowDefinition& definition) {
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
 
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+    apply_compositing(settings);
     if (definition.user_agent)
         webkit_settings_set_user_agent(settings, definition.user_agent->c_str());
     if (definition.devtools.value_or(false))
