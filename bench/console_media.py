@@ -93,8 +93,10 @@ const p = window.__probe ??= {sent: []};
 if (!channel.__post) {
   channel.__post = channel.postMessage.bind(channel);
   channel.postMessage = (message) => {
-    if (message.cmd === 'event.emit' && message.args.event === 'playback-state')
-      p.sent.push([message.args.payload.currentTime, Date.now()]);
+    // The bridge posts each call as JSON text.
+    const call = typeof message === 'string' ? JSON.parse(message) : message;
+    if (call.cmd === 'event.emit' && call.args.event === 'playback-state')
+      p.sent.push([call.args.payload.currentTime, Date.now()]);
     return channel.__post(message);
   };
 }

@@ -59,7 +59,10 @@ document.addEventListener('keydown', () => probe.keys.push(now()), true);
 const channel = window.webkit.messageHandlers.lumacast;
 const post = channel.postMessage.bind(channel);
 channel.postMessage = (message) => {
-  if (message?.cmd !== 'event.emit' || message.args?.event !== 'projection-update') return post(message);
+  // The bridge posts each call as JSON text.
+  let call = message;
+  try { if (typeof message === 'string') call = JSON.parse(message); } catch { call = null; }
+  if (call?.cmd !== 'event.emit' || call.args?.event !== 'projection-update') return post(message);
   const record = {emit: now()};
   probe.emits.push(record);
   return post(message).then((value) => { record.answered = now(); return value; });

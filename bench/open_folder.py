@@ -51,8 +51,10 @@ const now = () => performance.now();
 channel.postMessage = (message) => {
   const sent = now();
   const answer = channel.__post(message);
-  if (message.cmd === 'fs.read_dir') { p.listSent = sent; answer.finally(() => { p.listDone = now(); }); }
-  if (message.cmd === 'fs.stat') {
+  // The bridge posts each call as JSON text.
+  const call = typeof message === 'string' ? JSON.parse(message) : message;
+  if (call.cmd === 'fs.read_dir') { p.listSent = sent; answer.finally(() => { p.listDone = now(); }); }
+  if (call.cmd === 'fs.stat') {
     p.firstStat ??= sent;
     // Time spent in the page between one answer and the next request, and its longest gap.
     if (p.lastStat !== undefined) {
