@@ -34,10 +34,9 @@ WindowDefinition output_window() {
     window.decorations = false;
     window.always_on_top = true;
     window.skip_taskbar = true;
-    // The output takes no keys: the operator's go to the console, even while the window
-    // manager raises or fullscreens the output (openbox focuses a window going fullscreen).
+    // The console, made first, keeps the focus at start-up; the operator can still click the
+    // output to focus it, e.g. to close it with the window manager's close key.
     window.focus = false;
-    window.focusable = false;
     // Black shows before the page draws, so the projection never flashes white.
     window.background_color = Rgba{0, 0, 0, 255};
     return window;

@@ -31,7 +31,7 @@ public:
 };
 
 /// The operations the host makes on a live window. Positions and sizes are physical pixels;
-/// each call takes effect before the next is issued.
+/// each call takes effect before the next is issued. None of them moves the keyboard focus.
 class WindowOps {
 public:
     virtual ~WindowOps() = default;

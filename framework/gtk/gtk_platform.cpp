@@ -1,5 +1,6 @@
 #include "gtk_platform.hpp"
 
+#include "framework/focus_shield.hpp"
 #include "framework/primary_display.hpp"
 
 #include <X11/Xatom.h>
@@ -213,6 +214,87 @@ class XWindowState {
     GdkDisplay* m_gdk_display;
 };
 
+// The focus as the X server holds it: a window holds it when the server's focus is the window
+// or one inside it (GDK focuses a child of the top-level window).
+class GtkFocusControl : public FocusControl {
+  public:
+    explicit GtkFocusControl(GtkWindow*& window) : m_window(window) {}
+
+    bool accepts_focus() const override { return m_window && gtk_window_get_accept_focus(m_window); }
+
+    bool holds_focus() const override {
+        GdkWindow* window = m_window ? gtk_widget_get_window(GTK_WIDGET(m_window)) : nullptr;
+        if (!window || !GDK_IS_X11_WINDOW(window))
+            return false;
+        ::Display* x_display = GDK_WINDOW_XDISPLAY(window);
+        ErrorTrap trap(gdk_window_get_display(window));
+        Window focus = None;
+        int revert = 0;
+        XGetInputFocus(x_display, &focus, &revert);
+        Window own = GDK_WINDOW_XID(window);
+        while (focus != None && focus != PointerRoot) {
+            if (focus == own)
+                return true;
+            Window root = None, parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(x_display, focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            if (focus == root)
+                return false;
+            focus = parent;
+        }
+        return false;
+    }
+
+    // A window refuses the focus only when it neither takes input (the WM_HINTS input field,
+    // which GDK writes) nor offers WM_TAKE_FOCUS: a window manager sends that message to a
+    // window that offers it, and GDK answers it later from the main loop by taking the focus
+    // if the window accepts it then. So the offer is withdrawn with the input hint and made
+    // again with it. Both are properties, which the window manager reads before any request
+    // made after them.
+    void set_accepts_focus(bool on) override {
+        if (!m_window)
+            return;
+        gtk_window_set_accept_focus(m_window, on);
+        GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+        if (!window || !GDK_IS_X11_WINDOW(window))
+            return;
+        ::Display* x_display = GDK_WINDOW_XDISPLAY(window);
+        Window xid = GDK_WINDOW_XID(window);
+        Atom take_focus = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(window), "WM_TAKE_FOCUS");
+        ErrorTrap trap(gdk_window_get_display(window));
+        Atom* protocols = nullptr;
+        int count = 0;
+        // GDK wrote the list when it made the window; without it there is nothing to change.
+        if (!XGetWMProtocols(x_display, xid, &protocols, &count))
+            return;
+        std::vector<Atom> kept;
+        for (int i = 0; i < count; ++i) {
+            if (protocols[i] != take_focus)
+                kept.push_back(protocols[i]);
+        }
+        XFree(protocols);
+        bool offered = static_cast<int>(kept.size()) != count;
+        if (!on && offered) {
+            m_withdrew_take_focus = true;
+            XSetWMProtocols(x_display, xid, kept.data(), static_cast<int>(kept.size()));
+        } else if (on && m_withdrew_take_focus) {
+            m_withdrew_take_focus = false;
+            if (!offered)
+                kept.push_back(take_focus);
+            XSetWMProtocols(x_display, xid, kept.data(), static_cast<int>(kept.size()));
+        }
+        XFlush(x_display);
+    }
+
+  private:
+    GtkWindow*& m_window;
+    bool m_withdrew_take_focus = false;
+};
+
 class GtkWindowOps : public WindowOps {
   public:
     explicit GtkWindowOps(GtkWindow* window) : m_window(window) {
@@ -244,12 +326,18 @@ class GtkWindowOps : public WindowOps {
                 gdk_display_get_monitor_at_point(display, m_target->first / scale, m_target->second / scale);
             monitor_number = monitor_index(display, target);
         }
+        // Openbox focuses a window as it makes it fullscreen, unless the window refuses the
+        // focus; so the window refuses it until the state shows that the window manager has
+        // handled the request, and the operator's keys stay where they were.
+        m_shield.raise();
         if (monitor_number >= 0)
             gtk_window_fullscreen_on_monitor(m_window, screen, monitor_number);
         else
             gtk_window_fullscreen(m_window);
-        return settle_state("_NET_WM_STATE_FULLSCREEN", true,
-                            "The window manager did not make the window fullscreen");
+        Status settled = settle_state("_NET_WM_STATE_FULLSCREEN", true,
+                                      "The window manager did not make the window fullscreen");
+        m_shield.lift();
+        return settled;
     }
 
     Status set_decorations(bool on) override {
@@ -384,6 +472,8 @@ class GtkWindowOps : public WindowOps {
 
     GtkWindow* m_window;                                           // cleared by GObject when the window goes
     std::optional<std::pair<std::int32_t, std::int32_t>> m_target; // the last position asked for
+    GtkFocusControl m_focus{m_window};
+    FocusShield m_shield{m_focus};
 };
 
 } // namespace

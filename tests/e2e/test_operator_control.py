@@ -279,6 +279,19 @@ class TestOperatorControl(ConsoleCase):
         self.x.press("Right")
         self.wait_centre(RED, "red after → with no click on the console")
 
+    def test_a_click_gives_the_fullscreen_output_the_focus_and_the_close_key_closes_it(self):
+        # Only the start-up hook places the output, so nothing moves it after the click.
+        self.start(activate=False)
+        self.assertEqual(self.x.active_window(), self.operator)
+        g = self.x.geometry(self.output)
+        self.x.click(g.x + g.width // 2, g.y + g.height // 2)
+        wait_until(lambda: self.x.active_window() == self.output, 15, what="the output focused by the click")
+        # Openbox's close key, which the operator uses on the borderless output.
+        self.x.press("alt+F4")
+        self.x.wait_gone("Lumacast Output", timeout=30)
+        # Asked by its id: a search by title may miss windows while the output's go away.
+        self.assertTrue(self.x.geometry(self.operator).mapped)
+
     def test_keys_reach_the_console_without_a_click_after_each_placement_it_asks_for(self):
         # The console's own start-up placement puts the output in a frame on DUMMY0.
         self.start(output_display="DUMMY0", fullscreen=False)

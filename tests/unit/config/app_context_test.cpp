@@ -227,9 +227,8 @@ TEST(WindowDefinition, OutputWindow) {
     expected.decorations = false;
     expected.always_on_top = true;
     expected.skip_taskbar = true;
-    // The operator's keys must keep reaching the console whatever the output window does.
+    // The console keeps the focus at start-up; the operator can still focus the output.
     expected.focus = false;
-    expected.focusable = false;
     expected.background_color = Rgba{0, 0, 0, 255};
     // No minimum size: the host may make it as small as the system allows.
     EXPECT_EQ(window(context, "output"), expected);
