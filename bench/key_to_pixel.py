@@ -43,7 +43,8 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XServer, kill_group, program_path, spawn, wait_until, write_settings  # noqa: E402
+from harness import (WebDriver, XServer, kill_group, open_fullscreen_output, program_path, spawn,  # noqa: E402
+                     wait_until, write_settings)
 from media import ffmpeg  # noqa: E402
 
 STAGES = ("keydown", "emit", "answered", "delivered", "mounted", "fetched", "loaded", "decoded", "raised",
@@ -168,13 +169,7 @@ def run(x, media, transition_ms, presses):
         driver.start()
         session = driver.new_session()
         operator = x.wait_window("Lumacast")
-        output = x.wait_window("Lumacast Output")
-        wait_until(lambda: x.geometry(output).position == (1920, 0), 30, what="the output on DUMMY1")
-        g = x.geometry(output)
-        centre = (g.x + g.width // 2, g.y + g.height // 2)
-        session.switch_to_title("Lumacast Output")
-        wait_until(lambda: session.execute("return !!document.querySelector('#root > div')"), 30,
-                   what="the output page")
+        centre = open_fullscreen_output(x, session)
         session.execute(OUTPUT_PROBE)
         session.switch_to_title("Lumacast")
         wait_until(lambda: session.execute("return document.querySelectorAll('img').length > 0"), 30,

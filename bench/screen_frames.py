@@ -27,7 +27,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XConnection, XServer, wait_until  # noqa: E402
+from harness import WebDriver, XConnection, XServer, open_fullscreen_output, wait_until  # noqa: E402
 from media import ffmpeg, project, solid_picture  # noqa: E402
 
 FADE_MS = 1000
@@ -120,13 +120,7 @@ def main():
         driver = WebDriver(x).start()
         try:
             session = driver.new_session()
-            output = x.wait_window("Lumacast Output")
-            wait_until(lambda: x.geometry(output).position == (1920, 0), 30, what="the output on DUMMY1")
-            g = x.geometry(output)
-            centre = (g.x + g.width // 2, g.y + g.height // 2)
-            session.switch_to_title("Lumacast Output")
-            wait_until(lambda: session.execute("return !!document.querySelector('#root > div')"), 20,
-                       what="the output page")
+            centre = open_fullscreen_output(x, session)
             session.execute(COUNT_FRAMES)
             time.sleep(1.5)
             for request_id, image in enumerate(images, start=1):  # first shows load and decode

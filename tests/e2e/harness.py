@@ -1041,6 +1041,18 @@ class Session:
 # Test cases
 
 
+def open_fullscreen_output(x: "XServer", session: "Session", timeout: float = 30) -> tuple[int, int]:
+    """Waits for the output to cover DUMMY1 and its page to draw, leaves the session on that page
+    and answers the output's centre on the screen."""
+    output = x.wait_window("Lumacast Output")
+    wait_until(lambda: x.geometry(output).position == (1920, 0), timeout, what="the output on DUMMY1")
+    g = x.geometry(output)
+    session.switch_to_title("Lumacast Output")
+    wait_until(lambda: session.execute("return !!document.querySelector('#root > div')"), timeout,
+               what="the output page")
+    return (g.x + g.width // 2, g.y + g.height // 2)
+
+
 class LumacastTestCase(unittest.TestCase):
     """One X server per class; programs, drivers and sessions are stopped after each test."""
 
