@@ -1,3 +1,5 @@
+import { releaseMedia } from '../shared/media';
+
 // The first media element that a page loads makes the web engine start its media framework
 // and build its first player, video output included: well over half a second during which
 // the console neither runs nor draws. Done once while the console is idle after its first
@@ -12,8 +14,7 @@ export function warmUpMedia(): void {
   const release = () => {
     if (released) return;
     released = true;
-    video.removeAttribute('src');
-    video.load();
+    releaseMedia(video);
     URL.revokeObjectURL(url);
   };
   video.addEventListener('loadeddata', release, { once: true });

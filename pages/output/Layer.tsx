@@ -1,5 +1,6 @@
 // One layer of the output window: an image or a video filling the window.
 import { useLayoutEffect, useRef } from 'preact/hooks';
+import { releaseMedia } from '../shared/media';
 import type { OutputLayer } from './layers';
 import { fitClass, opacityTransition } from './layers';
 
@@ -130,8 +131,7 @@ function LayerVideo({
       gone.current = true;
       if (videoElements.get(id) === element) videoElements.delete(id);
       element.pause();
-      element.removeAttribute('src');
-      element.load();
+      releaseMedia(element);
     };
   }, [id, videoElements]);
 

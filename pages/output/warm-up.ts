@@ -1,3 +1,5 @@
+import { releaseMedia } from '../shared/media';
+
 // The first media element of a web process loads the whole media framework, and the first
 // sound opens the audio output: together half a second or more during which the page neither
 // runs nor draws, so the first video the operator projects would stall the page and appear
@@ -39,8 +41,7 @@ export function warmUpMedia() {
   const release = () => {
     if (released) return;
     released = true;
-    sound.removeAttribute('src');
-    sound.load();
+    releaseMedia(sound);
     URL.revokeObjectURL(url);
   };
   sound.addEventListener('ended', release);

@@ -1,6 +1,7 @@
 import { Square } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { baseName } from '../../shared/paths';
+import { releaseMedia } from '../../shared/media';
 import { warmUpMedia } from '../media-warm-up';
 import type { ProjectionState } from '../../shared/types';
 import { HelpLine } from './HelpLine';
@@ -19,9 +20,7 @@ function PreviewVideo({ url }: { url: string }) {
   useEffect(() => {
     const element = video.current;
     return () => {
-      if (!element) return;
-      element.removeAttribute('src');
-      element.load();
+      if (element) releaseMedia(element);
     };
   }, []);
   return <video ref={video} class="h-full w-full object-contain" src={url} muted playsInline />;
