@@ -711,6 +711,11 @@ class XServer:
         # faked motion and the press in the order they are sent, so the press lands there.
         self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
 
+    def click_timed(self, x: int, y: int, button: int = 1) -> None:
+        """A click for timing what it draws: xdotool's `click` sleeps its repeat delay (100 ms)
+        after the release before it exits, and a timer around `click` would count it."""
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", str(button)])
+
     def raise_window(self, window: int) -> None:
         """Asks the window manager to bring a window to the front (and focus it), not waiting."""
         self.run(["xdotool", "windowactivate", str(window)], check=False)

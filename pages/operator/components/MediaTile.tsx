@@ -1,5 +1,6 @@
 import { Monitor } from 'lucide-preact';
 import type { MediaItem } from '../../shared/types';
+import { scaleToBox } from './picture-scaling';
 
 interface MediaTileProps {
   item: MediaItem;
@@ -15,10 +16,10 @@ interface MediaTileProps {
 
 // The picture's box keeps its size from its width and aspect ratio alone, so the engine may
 // skip drawing what it holds while it is out of view: the picture of a tile scrolled past or
-// below the visible rows is then neither decoded nor kept decoded on its account. The box is
-// drawn on a layer of its own, the size of the box: a redraw of anything near it (a selection
-// border, the transport's time) then never scales a large photo down again.
-const pictureBox = { contentVisibility: 'auto', willChange: 'transform' };
+// below the visible rows is then neither decoded nor kept decoded on its account. The console
+// is drawn without the compositor, so every redraw of a tile draws its picture again; how a
+// large one is scaled is chosen once it has loaded (picture-scaling.ts).
+const pictureBox = { contentVisibility: 'auto' };
 
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
 export function MediaTile(props: MediaTileProps) {
@@ -46,6 +47,7 @@ export function MediaTile(props: MediaTileProps) {
             class="h-full w-full object-contain"
             src={url}
             alt={item.name}
+            onLoad={(event) => scaleToBox(event.currentTarget)}
           />
         ) : (
           <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">

@@ -5,6 +5,7 @@ import { releaseMedia } from '../../shared/media';
 import { warmUpMedia } from '../media-warm-up';
 import type { ProjectionState } from '../../shared/types';
 import { HelpLine } from './HelpLine';
+import { scaleToBox } from './picture-scaling';
 
 interface NowShowingProps {
   projection: ProjectionState;
@@ -47,7 +48,13 @@ export function NowShowing({ projection, urlOf }: NowShowingProps) {
             </div>
           ) : projection.kind === 'image' ? (
             // Decoded off the page's thread, so that a large photo holds up nothing else.
-            <img decoding="async" class="h-full w-full object-contain" src={url} alt="" />
+            <img
+              decoding="async"
+              class="h-full w-full object-contain"
+              src={url}
+              alt=""
+              onLoad={(event) => scaleToBox(event.currentTarget)}
+            />
           ) : (
             <PreviewVideo url={url} />
           )}
