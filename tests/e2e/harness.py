@@ -105,6 +105,7 @@ import os
 import re
 import shutil
 import signal
+import select
 import socket
 import subprocess
 import tempfile
@@ -459,6 +460,31 @@ class XConnection:
 # The X server
 
 
+def start_session_bus(env: dict, timeout: float = 10) -> tuple[subprocess.Popen, str]:
+    """A session bus daemon for the program; answers it and its address."""
+    read_fd, write_fd = os.pipe()
+    try:
+        # The daemon's own notices (the services it starts on request) are not the program's.
+        bus = spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={write_fd}"], env=env,
+                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_fd,))
+        os.close(write_fd)
+        write_fd = -1
+        address = b""
+        deadline = time.monotonic() + timeout
+        while not address.endswith(b"\n"):
+            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
+            chunk = os.read(read_fd, 512) if ready else b""
+            if not chunk:
+                kill_group(bus)
+                raise XorgUnavailable("the session bus did not start (dbus-daemon)")
+            address += chunk
+        return bus, address.decode().strip()
+    finally:
+        os.close(read_fd)
+        if write_fd >= 0:
+            os.close(write_fd)
+
+
 class XServer:
     """Xorg with the dummy driver, one or two monitors, and openbox."""
 
@@ -470,6 +496,8 @@ class XServer:
         self._dir: Optional[str] = None
         self._xorg: Optional[subprocess.Popen] = None
         self._wm: Optional[subprocess.Popen] = None
+        self._bus: Optional[subprocess.Popen] = None
+        self._bus_address: Optional[str] = None
         self._conn: Optional[XConnection] = None
 
     # -- life cycle
@@ -506,6 +534,10 @@ class XServer:
             self._wm = spawn(["openbox", "--sm-disable"], env=self._wm_env(),
                              stdout=subprocess.DEVNULL, stderr=open(os.path.join(self._dir, "openbox.log"), "w"))
             wait_until(self._wm_running, 15, what="openbox")
+            # A session bus of this display's own, as a desktop has one: without it GLib, in
+            # the program and in each of its web processes, tries to start one (a fork of the
+            # whole process) whenever something looks for it, such as each new video element.
+            self._bus, self._bus_address = start_session_bus(self.env())
             self._conn = XConnection(self.display)
         except Exception:
             self.stop()
@@ -548,6 +580,8 @@ class XServer:
             self._conn = None
         kill_group(self._wm)
         self._wm = None
+        kill_group(self._bus)
+        self._bus = self._bus_address = None
         kill_group(self._xorg)
         self._xorg = None
         if self._dir:
@@ -567,6 +601,8 @@ class XServer:
         env["DISPLAY"] = self.display
         for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
+        if self._bus_address:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self._bus_address
         # No accessibility bus runs here; without this GTK waits for one and warns.
         env["NO_AT_BRIDGE"] = "1"
         if extra:

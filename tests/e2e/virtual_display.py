@@ -9,39 +9,11 @@ the X server when the program ends. The exit code is the program's.
 """
 
 import os
-import select
-import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import XorgUnavailable, XServer, kill_group, spawn  # noqa: E402
-
-
-def start_session_bus(env: dict, timeout: float = 10) -> tuple[subprocess.Popen, str]:
-    """A session bus daemon for the program; answers it and its address."""
-    read_fd, write_fd = os.pipe()
-    try:
-        # The daemon's own notices (the services it starts on request) are not the program's.
-        bus = spawn(["dbus-daemon", "--session", "--nofork", f"--print-address={write_fd}"], env=env,
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_fd,))
-        os.close(write_fd)
-        write_fd = -1
-        address = b""
-        deadline = time.monotonic() + timeout
-        while not address.endswith(b"\n"):
-            ready, _, _ = select.select([read_fd], [], [], max(0.0, deadline - time.monotonic()))
-            chunk = os.read(read_fd, 512) if ready else b""
-            if not chunk:
-                kill_group(bus)
-                raise XorgUnavailable("the session bus did not start (dbus-daemon)")
-            address += chunk
-        return bus, address.decode().strip()
-    finally:
-        os.close(read_fd)
-        if write_fd >= 0:
-            os.close(write_fd)
 
 
 def main() -> int:
@@ -56,20 +28,19 @@ def main() -> int:
     except XorgUnavailable as e:
         print(f"virtual_display: {e}", file=sys.stderr)
         return 1
-    program = bus = None
+    program = None
     try:
         print(f"Virtual X server on display {xserver.display}: DUMMY0 1920x1080 at 0,0 (primary), "
               f"DUMMY1 1280x1024 at 1920,0, window manager openbox. A screenshot: "
               f"DISPLAY={xserver.display} import -window root shot.png", flush=True)
-        # The program keeps this process's environment (HOME included) apart from DISPLAY. It
-        # gets a session bus of its own, as on a desktop (GSettings and WebKit look for one).
+        # The program keeps this process's environment (HOME included) apart from DISPLAY and
+        # the display's own session bus, as on a desktop (GSettings and WebKit look for one).
         # The dummy server has no GPU and no sound device: the program renders in software
         # without first asking for a GPU, hands video frames to WebKit without GStreamer's GL
         # elements (in software they cost more CPU for the same frames), and OpenAL's sink,
         # which would report every failed sound-card probe, is never chosen.
         env = xserver.env({"LIBGL_ALWAYS_SOFTWARE": "1", "WEBKIT_GST_DISABLE_GL_SINK": "1",
                            "GST_PLUGIN_FEATURE_RANK": "openalsink:NONE"})
-        bus, env["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(env)
         program = spawn([binary, *args], env=env)
         try:
             return program.wait()
@@ -77,7 +48,6 @@ def main() -> int:
             return 130
     finally:
         kill_group(program)
-        kill_group(bus)
         xserver.stop()
         print("Virtual X server stopped.", flush=True)
 
