@@ -25,7 +25,8 @@ from harness import WebDriver, XServer  # noqa: E402
 
 SCRIPT = """
 const [folder, done] = arguments;
-const call = (cmd, args) => window.webkit.messageHandlers.lumacast.postMessage({cmd, args});
+// The host answers with JSON text.
+const call = async (cmd, args) => JSON.parse(await window.webkit.messageHandlers.lumacast.postMessage({cmd, args}));
 (async () => {
   const started = performance.now();
   const entries = await call('fs.read_dir', {path: folder});

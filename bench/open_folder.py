@@ -18,8 +18,9 @@ answered, and the page's own time between them), the tiles put into the document
 and then their layout (each forced at once, so that it is timed on its own), the next
 animation frame and the task after it (the frame's paint), the first tile picture loaded and
 its pixels on screen. Beside each run, in the same program, the page makes N + 1 sequential details requests of one file: the floor
-that the host calls alone cost. Prints per run and as medians: the whole time, the stages,
-and the reference.
+that the host calls alone cost; and as many `path_exists` calls, a host command answered at
+once on the main thread: the floor of the page-to-host bridge itself. Prints per run and as
+medians: the whole time, the stages, and both references.
 """
 
 import argparse
@@ -93,13 +94,14 @@ observer.observe(document.body, {childList: true, subtree: true});
 
 READ_PROBE = "const p = window.__probe; return JSON.stringify(p);"
 
-# The reference: as many sequential details requests as the listing makes, of one file.
+# The references: as many sequential calls as the listing makes, details requests of one file
+# or path_exists calls of it.
 SEQUENTIAL = r"""
-const [path, calls, done] = arguments;
+const [cmd, path, calls, done] = arguments;
 const post = window.webkit.messageHandlers.lumacast.__post;
 (async () => {
   const start = performance.now();
-  for (let i = 0; i < calls; i++) await post({cmd: 'fs.stat', args: {path}});
+  for (let i = 0; i < calls; i++) await post({cmd, args: {path}});
   done(performance.now() - start);
 })().catch(() => done(-1));
 """
@@ -186,7 +188,7 @@ def main() -> int:
             raise RuntimeError("the folder's button is not on screen")
         click = (geometry.x + 112, geometry.y + 60 + (button[1] + button[3]) // 2)
 
-        times, references, breakdowns = [], [], []
+        times, references, floors, breakdowns = [], [], [], []
         for run in range(options.runs):
             # The pointer waits outside the window, at the primary display's lower left corner:
             # `xdotool mousemove --sync` to the spot where the pointer already is waits about
@@ -205,14 +207,16 @@ def main() -> int:
             probe_marks = json.loads(session.execute(READ_PROBE))
             stages = stage_times(probe_marks, click_wall, pixel_wall)
             breakdowns.append(stages)
-            reference = session.execute_async(SEQUENTIAL, os.path.join(folder, "img00000.png"), options.files + 1,
-                                              timeout=300)
+            first = os.path.join(folder, "img00000.png")
+            reference = session.execute_async(SEQUENTIAL, "fs.stat", first, options.files + 1, timeout=300)
             references.append(reference / 1000)
+            floor = session.execute_async(SEQUENTIAL, "path_exists", first, options.files + 1, timeout=300)
+            floors.append(floor / 1000)
             print(f"run {run + 1}: {times[-1] * 1000:.0f} ms; " +
                   f"(page between details requests {probe_marks.get('pageMs', 0):.0f}, "
                   f"longest gap {probe_marks.get('longestGap', 0):.0f}) " +
                   "; ".join(f"{name} {ms:.0f}" for name, ms in stages.items()) +
-                  f"; reference {reference:.0f} ms", flush=True)
+                  f"; reference {reference:.0f} ms; path_exists floor {floor:.0f} ms", flush=True)
         median, worst = statistics.median(times), max(times)
         requests = options.files + 1
         print(f"open a folder of {options.files} images (click -> tiles drawn), {options.runs} runs: "
@@ -221,6 +225,10 @@ def main() -> int:
         print(f"reference, {requests} sequential details requests from the page: "
               f"median {statistics.median(references) * 1000:.0f} ms; "
               f"ratio {median / statistics.median(references):.2f}")
+        floor = statistics.median(floors)
+        print(f"floor, {requests} sequential path_exists calls from the page: median {floor * 1000:.0f} ms "
+              f"({floor * 1000 / requests:.3f} ms per call); details requests "
+              f"{statistics.median(references) * 1000 / requests:.3f} ms per call; ratio {median / floor:.2f}")
         print("stages (median ms): " + "; ".join(
             f"{name} {statistics.median(b[name] for b in breakdowns):.0f}" for name, _, _ in STAGES))
         return 0

@@ -223,7 +223,7 @@ std::string DialogService::page_script() const {
   // own versions would block its script thread.
   const show = (args) => {
     const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.lumacast;
-    return channel ? channel.postMessage({cmd: 'dialog.message', args})
+    return channel ? channel.postMessage({cmd: 'dialog.message', args}).then((text) => JSON.parse(text))
                    : Promise.reject('the host is not reachable from this page');
   };
   const text = (values) => (values.length === 0 ? '' : String(values[0]));

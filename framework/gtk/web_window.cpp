@@ -56,10 +56,13 @@ Result<CommandCall> read_call(JSCValue* message) {
 }
 
 // Sends one answer back to the page. WebKit objects live on the main thread, so an answer
-// given elsewhere (a dropped responder on a worker) is carried over to it.
+// given elsewhere (a dropped responder on a worker) is carried over to it. A success goes
+// as its JSON text, which the page's bridge parses: WebKit carries one string across for a
+// fraction of what it spends taking the value apart in this process and building it again
+// in the page's, member by member, and the text keeps the order of an object's members.
 void answer(WebKitScriptMessageReply* reply, JSCContext* js, const Reply& result) {
     if (result.ok) {
-        g_autoptr(JSCValue) value = jsc_value_new_from_json(js, result.text.c_str());
+        g_autoptr(JSCValue) value = jsc_value_new_string(js, result.text.c_str());
         webkit_script_message_reply_return_value(reply, value);
     } else {
         webkit_script_message_reply_return_error_message(reply, result.text.c_str());

@@ -1,5 +1,7 @@
 #include "file_scope.hpp"
 
+#include "framework/utf8.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <optional>
@@ -168,9 +170,15 @@ Status compile_list(const std::vector<ScopeValue>& entries, const UserFolders& f
     return success();
 }
 
-bool any_match(const std::vector<WildcardPattern>& patterns, std::string_view path) {
+bool any_match(const std::vector<WildcardPattern>& patterns, std::u32string_view path) {
     return std::any_of(patterns.begin(), patterns.end(),
                        [&](const WildcardPattern& pattern) { return pattern.matches(path); });
+}
+
+// A text that is not UTF-8 matches no pattern.
+bool any_match(const std::vector<WildcardPattern>& patterns, std::string_view path) {
+    std::u32string chars;
+    return decode_utf8(path, chars) && any_match(patterns, std::u32string_view(chars));
 }
 
 // A path rebuilt from its components with the platform's separator.
@@ -180,10 +188,16 @@ std::string rebuilt(std::string_view path) {
     return join(absolute, components, components.size());
 }
 
+// The path is decoded once for all the patterns of both scopes; one that is not UTF-8
+// matches none of them, so nothing admits it.
 bool passes(std::string_view path, const FileScope& configured, const FileScope& own) {
-    if (configured.denies(path) || own.denies(path))
+    std::u32string chars;
+    if (!decode_utf8(path, chars))
         return false;
-    return configured.allows(path) || own.allows(path);
+    std::u32string_view decoded(chars);
+    if (configured.denies(decoded) || own.denies(decoded))
+        return false;
+    return configured.allows(decoded) || own.allows(decoded);
 }
 
 } // namespace
@@ -207,17 +221,25 @@ bool FileScope::allows(std::string_view path) const {
     return any_match(m_allow, path);
 }
 
+bool FileScope::denies(std::u32string_view path) const {
+    return any_match(m_deny, path);
+}
+
+bool FileScope::allows(std::u32string_view path) const {
+    return any_match(m_allow, path);
+}
+
 Status decide_path(std::string_view path, const FileScope& configured, const FileScope& own) {
-    Error forbidden{"forbidden path: " + std::string(path)};
+    auto forbidden = [&] { return Error{"forbidden path: " + std::string(path)}; };
     if (path.empty() || path.find('\0') != std::string_view::npos)
-        return forbidden;
+        return forbidden();
 
     std::error_code error;
     fs::path subject{std::string(path)};
     if (fs::is_symlink(fs::symlink_status(subject, error))) {
         fs::path target = fs::read_symlink(subject, error);
         if (error)
-            return forbidden;
+            return forbidden();
         subject = target.is_absolute() ? target : subject.parent_path() / target;
     }
 
@@ -225,7 +247,7 @@ Status decide_path(std::string_view path, const FileScope& configured, const Fil
     if (fs::exists(subject, error)) {
         fs::path canonical = fs::canonical(subject, error);
         if (error)
-            return forbidden;
+            return forbidden();
         candidates.push_back(canonical.string());
     } else {
         candidates.push_back(rebuilt(subject.string()));
@@ -235,7 +257,7 @@ Status decide_path(std::string_view path, const FileScope& configured, const Fil
     }
     for (const std::string& candidate : candidates) {
         if (!passes(candidate, configured, own))
-            return forbidden;
+            return forbidden();
     }
     return success();
 }

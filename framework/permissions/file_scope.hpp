@@ -27,6 +27,9 @@ class FileScope {
     /// `path` is a resolved path (see `decide_path`).
     bool denies(std::string_view path) const;
     bool allows(std::string_view path) const;
+    /// The same for a path already decoded with `decode_utf8`.
+    bool denies(std::u32string_view path) const;
+    bool allows(std::u32string_view path) const;
 
     const std::vector<WildcardPattern>& allow_patterns() const { return m_allow; }
     const std::vector<WildcardPattern>& deny_patterns() const { return m_deny; }

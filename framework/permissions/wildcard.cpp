@@ -137,7 +137,7 @@ std::string WildcardPattern::escape(std::string_view text) {
     return escaped;
 }
 
-bool WildcardPattern::component_start(const std::u32string& text, std::size_t at) const {
+bool WildcardPattern::component_start(std::u32string_view text, std::size_t at) const {
     return at == 0 || (m_options.paths && is_separator(text[at - 1]));
 }
 
@@ -145,7 +145,10 @@ bool WildcardPattern::matches(std::string_view text) const {
     std::u32string chars;
     if (!decode_utf8(text, chars))
         return false;
+    return matches(std::u32string_view(chars));
+}
 
+bool WildcardPattern::matches(std::u32string_view chars) const {
     // A walk over the text that keeps, at each position, the set of tokens that could come
     // next (the last index meaning "all matched"): linear in the text for every pattern.
     const std::size_t count = m_tokens.size();
@@ -156,8 +159,19 @@ bool WildcardPattern::matches(std::string_view text) const {
     };
     auto single = [&](std::size_t k) { return !(paths && is_separator(chars[k])) && !hidden_start(k); };
 
-    std::vector<char> current(count + 1, 0);
-    std::vector<char> next(count + 1, 0);
+    // The two sets live on the stack for the patterns of paths and labels; a longer pattern
+    // takes them from the heap.
+    constexpr std::size_t stack_states = 256;
+    char stack_sets[2 * stack_states];
+    std::vector<char> heap_sets;
+    const std::size_t states = count + 1;
+    char* current = stack_sets;
+    if (states > stack_states) {
+        heap_sets.resize(2 * states);
+        current = heap_sets.data();
+    }
+    char* next = current + states;
+    std::fill(current, current + states, 0);
     current[0] = 1;
     for (std::size_t at = 0;; ++at) {
         // Wildcards may match nothing; "**" ends only where a component starts.
@@ -172,7 +186,7 @@ bool WildcardPattern::matches(std::string_view text) const {
         if (at == chars.size())
             return current[count] != 0;
 
-        std::fill(next.begin(), next.end(), 0);
+        std::fill(next, next + states, 0);
         bool alive = false;
         char32_t c = chars[at];
         for (std::size_t ti = 0; ti < count; ++ti) {

@@ -32,6 +32,9 @@ class WildcardPattern {
     static std::string escape(std::string_view text);
 
     bool matches(std::string_view text) const;
+    /// The same for a text already decoded with `decode_utf8`, for one text held against
+    /// many patterns.
+    bool matches(std::u32string_view chars) const;
     const std::string& text() const { return m_text; }
     const MatchOptions& options() const { return m_options; }
 
@@ -43,7 +46,7 @@ class WildcardPattern {
 
   private:
     WildcardPattern() = default;
-    bool component_start(const std::u32string& text, std::size_t at) const;
+    bool component_start(std::u32string_view text, std::size_t at) const;
 
     std::string m_text;
     MatchOptions m_options;

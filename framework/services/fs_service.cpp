@@ -95,11 +95,13 @@ struct FsService::State {
     }
 
     Reply stat(const std::string& path) {
+        // The path's own entry answers for anything but a link, which is then followed.
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0)
+        if (::lstat(path.c_str(), &info) != 0)
             return Reply::failure("cannot read the details of " + path + ": " + system_error(errno));
-        struct stat link {};
-        bool is_link = ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        bool is_link = S_ISLNK(info.st_mode);
+        if (is_link && ::stat(path.c_str(), &info) != 0)
+            return Reply::failure("cannot read the details of " + path + ": " + system_error(errno));
         json mtime = json(nullptr);
         if (info.st_mtim.tv_sec != 0 || info.st_mtim.tv_nsec != 0)
             mtime = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;

@@ -11,7 +11,7 @@ interface NativeGlobals {
 declare global {
   interface Window {
     __LUMACAST__?: NativeGlobals;
-    webkit?: { messageHandlers: { lumacast: { postMessage(message: string): Promise<unknown> } } };
+    webkit?: { messageHandlers: { lumacast: { postMessage(message: string): Promise<string> } } };
   }
 }
 
@@ -33,7 +33,8 @@ async function post(cmd: string, args: Record<string, unknown>): Promise<unknown
     throw `the arguments of ${cmd} cannot be sent as JSON`;
   }
   try {
-    return await channel.postMessage(message);
+    // The host answers with the JSON text of the value.
+    return JSON.parse(await channel.postMessage(message));
   } catch (error) {
     throw reason(error);
   }

@@ -1052,7 +1052,7 @@ class Session:
         outcome = self.execute_async(
             "const [cmd, args, done] = arguments;"
             "window.webkit.messageHandlers.lumacast.postMessage({cmd, args})"
-            "  .then(value => done({ok: true, value}),"
+            "  .then(text => done({ok: true, value: JSON.parse(text)}),"
             "        error => done({ok: false, error: String(error && error.message || error)}));",
             cmd, args or {})
         if not outcome["ok"]:

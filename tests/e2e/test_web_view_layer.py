@@ -76,7 +76,7 @@ class TestPageBridgeEdges(OperatorPageCase):
         return self.session.execute_async(
             "const done = arguments[0];"
             f"window.webkit.messageHandlers.lumacast.postMessage({expression})"
-            "  .then(value => done({ok: true, value}), error => done({ok: false, error: String(error)}));")
+            "  .then(text => done({ok: true, value: JSON.parse(text)}), error => done({ok: false, error: String(error)}));")
 
     def test_malformed_messages_are_refused_with_a_reason(self):
         for expression in ["'path_exists'", "{args: {}}", "{cmd: 5}", "null"]:

@@ -102,5 +102,22 @@ TEST(WildcardPattern, LongTextsStayCheap) {
     EXPECT_FALSE(pattern->matches(text));
 }
 
+TEST(WildcardPattern, LongPatternsMatchAsShortOnesDo) {
+    // Patterns of a few hundred characters, around the length where the matcher's state
+    // moves off the stack: a long folder name under "/**".
+    const MatchOptions paths{.case_insensitive = true, .paths = true};
+    for (std::size_t length : {251u, 252u, 253u, 254u, 400u}) {
+        std::string folder = "/" + std::string(length, 'a');
+        auto pattern = WildcardPattern::compile(folder + "/**", paths);
+        ASSERT_TRUE(pattern) << length;
+        std::string near_miss = folder;
+        near_miss.back() = 'b';
+        EXPECT_TRUE(pattern->matches(folder + "/x")) << length;
+        EXPECT_TRUE(pattern->matches("/" + std::string(length, 'A') + "\\x/y")) << length;
+        EXPECT_FALSE(pattern->matches(near_miss + "/x")) << length;
+        EXPECT_FALSE(pattern->matches(folder)) << length;
+    }
+}
+
 } // namespace
 } // namespace lumacast

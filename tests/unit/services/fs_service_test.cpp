@@ -86,10 +86,19 @@ TEST_F(FsServiceTest, DetailsOfAPath) {
     EXPECT_EQ(details["size"], 3);
     EXPECT_EQ(details["mtime"], info.st_mtim.tv_sec * 1000 + info.st_mtim.tv_nsec / 1000000);
     EXPECT_EQ(ok("stat", {{"path", path("media/sub")}})["isDirectory"], true);
-    EXPECT_EQ(ok("stat", {{"path", path("media/link.jpg")}})["isSymlink"], true);
-    Reply missing = call("stat", json{{"path", path("media/none.jpg")}});
-    EXPECT_FALSE(missing.ok);
-    EXPECT_NE(missing.text.find("none.jpg"), std::string::npos);
+    // A link is reported as one, with the details of what it points to.
+    json linked = ok("stat", {{"path", path("media/link.jpg")}});
+    EXPECT_EQ(linked["isSymlink"], true);
+    EXPECT_EQ(linked["isFile"], true);
+    EXPECT_EQ(linked["size"], 3);
+    EXPECT_EQ(linked["mtime"], details["mtime"]);
+    // Neither a missing path nor a link to one has details; the error names the path.
+    fs::create_symlink(root / "media/gone.jpg", root / "media/dangling.jpg");
+    for (const char* missing : {"media/none.jpg", "media/dangling.jpg"}) {
+        Reply answer = call("stat", json{{"path", path(missing)}});
+        EXPECT_FALSE(answer.ok) << missing;
+        EXPECT_EQ(answer.text, "cannot read the details of " + path(missing) + ": No such file or directory");
+    }
 }
 
 TEST_F(FsServiceTest, ReadsFilesAndLines) {
