@@ -160,7 +160,7 @@ class Bench:
         self.x.run(["xdotool", "mousemove", "--sync", "5", "1075"])
         time.sleep(0.5)
         start = time.monotonic()
-        self.x.click_timed(*point)
+        self.x.click(*point, timed=True)
         wait_until(done, timeout, interval=0.005, what="the click's drawing")
         return (time.monotonic() - start) * 1000
 
@@ -176,7 +176,7 @@ class Bench:
         time.sleep(0.5)
         start = time.monotonic()
         self.session.execute(OPEN_PROBE)
-        self.x.click_timed(*self.screen(*buttons[index]))
+        self.x.click(*self.screen(*buttons[index]), timed=True)
         # "Loading…" replaces the grid first, then the tiles come back; a small folder may
         # come back before a frame shows the text, so the page tells when they are back.
         wait_until(lambda: self.session.execute("return window.__opened === 2"), 60, interval=0.02,

@@ -198,7 +198,7 @@ def main() -> int:
             time.sleep(1)
             start = time.monotonic()
             click_wall = time.time()
-            x.click_timed(*click)
+            x.click(*click, timed=True)
             wait_until(lambda: not near(x.pixel(*probe), TILE), 30, interval=0.01, what="the listing to start")
             wait_until(lambda: near(x.pixel(*probe), TILE), 300, interval=0.01, what="the tiles")
             times.append(time.monotonic() - start)

@@ -159,19 +159,11 @@ bool WildcardPattern::matches(std::u32string_view chars) const {
     };
     auto single = [&](std::size_t k) { return !(paths && is_separator(chars[k])) && !hidden_start(k); };
 
-    // The two sets live on the stack for the patterns of paths and labels; a longer pattern
-    // takes them from the heap.
-    constexpr std::size_t stack_states = 256;
-    char stack_sets[2 * stack_states];
-    std::vector<char> heap_sets;
+    // Both sets in one block: the current one, then the next.
     const std::size_t states = count + 1;
-    char* current = stack_sets;
-    if (states > stack_states) {
-        heap_sets.resize(2 * states);
-        current = heap_sets.data();
-    }
+    std::vector<char> sets(2 * states, 0);
+    char* current = sets.data();
     char* next = current + states;
-    std::fill(current, current + states, 0);
     current[0] = 1;
     for (std::size_t at = 0;; ++at) {
         // Wildcards may match nothing; "**" ends only where a component starts.

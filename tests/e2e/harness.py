@@ -741,16 +741,14 @@ class XServer:
     def type_text(self, window: int, text: str) -> None:
         self.run(["xdotool", "type", "--window", str(window), "--", text])
 
-    def click(self, x: int, y: int, button: int = 1) -> None:
+    def click(self, x: int, y: int, button: int = 1, timed: bool = False) -> None:
+        """A click at (x, y). xdotool's `click` sleeps its repeat delay (100 ms) after the
+        release before it exits; `timed` leaves that out, for a timer around the click."""
         # No --sync: it waits for a motion event, and none comes when the pointer already
         # stands on the spot, so the click would stall for about 15 s. The server handles the
         # faked motion and the press in the order they are sent, so the press lands there.
-        self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
-
-    def click_timed(self, x: int, y: int, button: int = 1) -> None:
-        """A click for timing what it draws: xdotool's `click` sleeps its repeat delay (100 ms)
-        after the release before it exits, and a timer around `click` would count it."""
-        self.run(["xdotool", "mousemove", str(x), str(y), "click", "--delay", "0", str(button)])
+        delay = ["--delay", "0"] if timed else []
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", *delay, str(button)])
 
     def raise_window(self, window: int) -> None:
         """Asks the window manager to bring a window to the front (and focus it), not waiting."""

@@ -12,7 +12,7 @@
 // size keeps the smooth scaling. The output draws its pictures at full size, as they are.
 
 /** Pictures drawn at less than this share of their own size are sampled straight from the file. */
-export const smoothScalingDownTo = 1 / 8;
+const smoothScalingDownTo = 1 / 8;
 
 interface Size {
   width: number;
@@ -20,7 +20,7 @@ interface Size {
 }
 
 /** Whether a picture of `natural` size, fitted into a box of `box` size, is drawn the quick way. */
-export function quickScaling(natural: Size, box: Size): boolean {
+function quickScaling(natural: Size, box: Size): boolean {
   if (natural.width <= 0 || natural.height <= 0 || box.width <= 0 || box.height <= 0) return false;
   return Math.min(box.width / natural.width, box.height / natural.height) < smoothScalingDownTo;
 }

@@ -103,8 +103,7 @@ TEST(WildcardPattern, LongTextsStayCheap) {
 }
 
 TEST(WildcardPattern, LongPatternsMatchAsShortOnesDo) {
-    // Patterns of a few hundred characters, around the length where the matcher's state
-    // moves off the stack: a long folder name under "/**".
+    // Patterns of a few hundred characters: a long folder name under "/**".
     const MatchOptions paths{.case_insensitive = true, .paths = true};
     for (std::size_t length : {251u, 252u, 253u, 254u, 400u}) {
         std::string folder = "/" + std::string(length, 'a');
