@@ -18,7 +18,10 @@ openbox, both folders in the stored settings, and measures, with pixels read by 
 - step: → from the photo onto the video -> the video's green in the console's preview (the
   first video of the page, then the later ones), beside → onto the blue picture; with the
   longest gap between animation frames in the console's page around each press, which is
-  how long its thread stalled;
+  how long its thread stalled, and the stages of each step onto the video on the page's clock:
+  the key reaching the page, the preview's video element in the page, its loadstart (the
+  engine has made the media player), its loadeddata (the first frame is decoded) and the next
+  animation frame after it;
 - transport: while the video plays on the output, how long each "playback-state" report takes
   from the output page's send to the console page's hand-over, and to its next frame;
 - memory: the proportional set size (PSS) of the console's web process and of the whole
@@ -62,6 +65,22 @@ if (!p.running) {
   let last = performance.now();
   const tick = (t) => { p.gaps.push([Date.now(), t - last]); last = t; requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
+  // The stages of a step onto a video, in wall-clock ms.
+  const wall = () => performance.timeOrigin + performance.now();
+  document.addEventListener('keydown', () => { p.step = {key: wall()}; }, true);
+  const box = document.querySelectorAll('aside')[1].querySelector('.aspect-video');
+  new MutationObserver(() => {
+    const video = box.querySelector('video');
+    if (!video || video === p.video || !p.step) return;
+    p.video = video;
+    const step = p.step;
+    step.element = wall();
+    video.addEventListener('loadstart', () => { step.loadstart = wall(); }, {once: true});
+    video.addEventListener('loadeddata', () => {
+      step.loadeddata = wall();
+      requestAnimationFrame(() => { step.frame = wall(); });
+    }, {once: true});
+  }).observe(box, {childList: true, subtree: true});
   const globals = window.__LUMACAST__;
   const deliver = globals.deliver;
   globals.deliver = (event, payload) => {
@@ -101,6 +120,10 @@ if (!channel.__post) {
   };
 }
 """
+
+
+# The stages of a step onto a video that the probe stamps, in their order.
+STEP_STAGES = ("key", "element", "loadstart", "loadeddata", "frame")
 
 
 def near(pixel, colour, tolerance=50):
@@ -210,7 +233,10 @@ class Bench:
         time.sleep(2)
         gaps = self.session.execute("return window.__probe.gaps.splice(0)")
         stall = max((gap for at, gap in gaps if at >= press * 1000 - 20), default=0)
-        return elapsed, stall
+        stamps = self.session.execute("return window.__probe.step")
+        stages = {name: stamps[name] - press * 1000 for name in STEP_STAGES if stamps and name in stamps}
+        stages["pixel"] = elapsed
+        return elapsed, stall, stages
 
     def pss(self):
         """PSS in KiB of each of the program's processes."""
@@ -371,12 +397,14 @@ def main() -> int:
         x.activate(operator)
         steps = {"video": [], "picture": []}
         stalls = {"first video": [], "video": [], "picture": []}
+        step_stages = []
         for run in range(options.runs):
             bench.step_time(None)  # onto the photo
-            elapsed, stall = bench.step_time(GREEN)
+            elapsed, stall, stages = bench.step_time(GREEN)
             steps["video"].append(elapsed)
             stalls["first video" if run == 0 else "video"].append(stall)
-            elapsed, stall = bench.step_time(BLUE)
+            step_stages.append(stages)
+            elapsed, stall, _ = bench.step_time(BLUE)
             steps["picture"].append(elapsed)
             stalls["picture"].append(stall)
             bench.step_time(RED)
@@ -410,6 +438,10 @@ def main() -> int:
               f"reference, a 1280 x 720 picture's tile: {summary(clicks['picture'])}")
         print(f"step onto the video -> shown in the preview: {summary(steps['video'])}; "
               f"reference, onto a picture: {summary(steps['picture'])}")
+        print("  its stages, ms after the press (median / worst): " + "; ".join(
+            f"{name} {statistics.median(values):.0f} / {max(values):.0f}"
+            for name in (*STEP_STAGES, "pixel")
+            if (values := [stages[name] for stages in step_stages if name in stages])))
         print("longest frame gap of the console around a step: " +
               "; ".join(f"{name} {summary(values)}" for name, values in stalls.items()))
         print(f"playback-state report, output's send -> console's hand-over: {summary(delivery)}; "

@@ -101,7 +101,8 @@ const [cmd, path, calls, done] = arguments;
 const post = window.webkit.messageHandlers.lumacast.__post;
 (async () => {
   const start = performance.now();
-  for (let i = 0; i < calls; i++) await post({cmd, args: {path}});
+  // As the bridge sends them: JSON text out, the answer's JSON text parsed.
+  for (let i = 0; i < calls; i++) JSON.parse(await post(JSON.stringify({cmd, args: {path}})));
   done(performance.now() - start);
 })().catch(() => done(-1));
 """
