@@ -77,7 +77,7 @@ def main() -> int:
                         print(f"{kind}: a call failed", file=sys.stderr)
                         return 1
                     results[kind].append(elapsed)
-            where = "all on CPU %d" % options.one_cpu if options.one_cpu is not None else f"{os.cpu_count()} CPUs"
+            where = f"all on CPU {options.one_cpu}" if options.one_cpu is not None else f"{len(os.sched_getaffinity(0))} CPUs"
             for kind in SEQUENTIAL:
                 per_call = [t / options.calls for t in results[kind]]
                 print(f"sequential {kind}: median {statistics.median(per_call):.3f} ms/call, "
