@@ -231,9 +231,8 @@ class Bench:
             wait_until(lambda: near(self.x.pixel(*point), colour), 30, interval=0.005, what="the preview")
         elapsed = (time.monotonic() - start) * 1000
         time.sleep(2)
-        gaps = self.session.execute("return window.__probe.gaps.splice(0)")
+        gaps, stamps = self.session.execute("return [window.__probe.gaps.splice(0), window.__probe.step]")
         stall = max((gap for at, gap in gaps if at >= press * 1000 - 20), default=0)
-        stamps = self.session.execute("return window.__probe.step")
         stages = {name: stamps[name] - press * 1000 for name in STEP_STAGES if stamps and name in stamps}
         stages["pixel"] = elapsed
         return elapsed, stall, stages
