@@ -7,7 +7,7 @@
 
 #include "automation.hpp"
 #include "gobject_ptr.hpp"
-#include "gtk_platform.hpp"
+#include "gdk_displays.hpp"
 #include "main_loop_executor.hpp"
 #include "native_windows.hpp"
 #include "page_scheme.hpp"
