@@ -63,7 +63,7 @@ class GtkWindowOps : public WindowOps {
         if (m_target) {
             int scale = scale_factor();
             GdkMonitor* target =
-                gdk_display_get_monitor_at_point(display, m_target->first / scale, m_target->second / scale);
+                gdk_display_get_monitor_at_point(display, m_target->x / scale, m_target->y / scale);
             monitor_number = monitor_index(display, target);
         }
         // Openbox focuses a window as it makes it fullscreen, unless the window refuses the
@@ -111,7 +111,7 @@ class GtkWindowOps : public WindowOps {
     Status move_to(std::int32_t x, std::int32_t y) override {
         if (!m_window)
             return closed();
-        m_target = {x, y};
+        m_target = Point{x, y};
         int scale = scale_factor();
         int logical_x = x / scale, logical_y = y / scale;
         gtk_window_move(m_window, logical_x, logical_y);
@@ -166,6 +166,8 @@ class GtkWindowOps : public WindowOps {
         return success();
     }
 
+    std::optional<Point> last_move() const override { return m_target; }
+
   private:
     static Error closed() { return Error{"The window has been closed"}; }
 
@@ -201,8 +203,8 @@ class GtkWindowOps : public WindowOps {
         return success();
     }
 
-    GtkWindow* m_window;                                           // cleared by GObject when the window goes
-    std::optional<std::pair<std::int32_t, std::int32_t>> m_target; // the last position asked for
+    GtkWindow* m_window;           // cleared by GObject when the window goes
+    std::optional<Point> m_target; // the last position asked for
     GtkFocusControl m_focus{m_window};
     FocusShield m_shield{m_focus};
 };
