@@ -3,25 +3,18 @@
 #include "src/place_output_window.hpp"
 
 #include "support/fake_platform.hpp"
+#include "support/placements.hpp"
 
 #include <gtest/gtest.h>
 
 namespace lumacast {
 namespace {
 
-using testing::display;
-using testing::FakeApp;
-using Operations = std::vector<std::string>;
+// The fakes, the test server's two monitors and the operations of a placement on each.
+using namespace testing;
 
-const Display dummy0 = display("DUMMY0", 0, 0, 1920, 1080);
-const Display dummy1 = display("DUMMY1", 1920, 0, 1280, 1024);
 const Display dummy2 = display("DUMMY2", 3200, 0, 1280, 1024);
 const Display left_of_dummy0 = display("DUMMY1", -1280, 0, 1280, 1024);
-
-const Operations windowed_on_dummy0 = {"fullscreen off", "decorations on", "on top off",
-                                       "move 480,270",   "resize 960x540", "show"};
-const Operations fullscreen_on_dummy1 = {"fullscreen off",   "decorations off", "on top on", "move 1920,0",
-                                         "resize 1280x1024", "fullscreen on",   "show"};
 
 struct RemovalCase {
     const char* title;
@@ -62,7 +55,7 @@ const RemovalCase removal_cases[] = {
      {dummy1},
      false,
      dummy0,
-     {"fullscreen off", "decorations on", "on top off", "move 2080,242", "resize 960x540", "show"}},
+     windowed_at("2080,242")},
     {"a display that did not hold the output goes: nothing",
      {dummy0, dummy1, dummy2},
      "DUMMY1",
