@@ -2,10 +2,11 @@
 
 namespace lumacast {
 
-// The defaults: a start-up hook that does nothing and a command handler that takes no
-// command, so every host command is answered as not found.
+// The defaults: a start-up hook that does nothing, a command handler that takes no command, so
+// every host command is answered as not found, and no reaction to a display going away.
 AppBuilder::AppBuilder()
-    : m_setup([](AppHandle&) { return success(); }), m_command_handler([](CommandCall&) { return false; }) {}
+    : m_setup([](AppHandle&) { return success(); }), m_command_handler([](CommandCall&) { return false; }),
+      m_display_removed([](AppHandle&, const Display&) {}) {}
 
 AppBuilder& AppBuilder::add_service(ServiceFactory factory) {
     m_services.push_back(std::move(factory));
@@ -19,6 +20,11 @@ AppBuilder& AppBuilder::set_setup(SetupHook hook) {
 
 AppBuilder& AppBuilder::set_command_handler(CommandHandler handler) {
     m_command_handler = std::move(handler);
+    return *this;
+}
+
+AppBuilder& AppBuilder::set_display_removed(DisplayRemovedHook hook) {
+    m_display_removed = std::move(hook);
     return *this;
 }
 

@@ -20,6 +20,23 @@ struct Display {
     bool operator==(const Display&) const = default;
 };
 
+/// A point on the screen, in physical pixels.
+struct Point {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const Point&) const = default;
+};
+
+/// Whether the display's area holds the point: its left and top edges belong to it, its right
+/// and bottom edges to the next display.
+inline bool holds(const Display& display, Point point) {
+    // In 64 bits: a display reaching far to the right must not wrap round.
+    auto within = [](std::int32_t start, std::uint32_t extent, std::int32_t at) {
+        return start <= at && at < static_cast<std::int64_t>(start) + extent;
+    };
+    return within(display.x, display.width, point.x) && within(display.y, display.height, point.y);
+}
+
 /// Display queries, in the system's enumeration order.
 class DisplayQueries {
 public:
@@ -41,6 +58,9 @@ public:
     virtual Status move_to(std::int32_t x, std::int32_t y) = 0;
     virtual Status resize_to(std::uint32_t width, std::uint32_t height) = 0;
     virtual Status show() = 0;
+    /// Where `move_to` last asked the window to go, or nullopt before the first move: where the
+    /// host put it, whatever the window manager or the user did with it since.
+    virtual std::optional<Point> last_move() const = 0;
 };
 
 /// What a host command reaches through the application: its windows and the displays.

@@ -27,8 +27,9 @@ Result<DisplaySnapshot> query_displays(DisplayQueries& queries);
 /// The display's own name, or `unknown_name` when it reports none.
 std::string shown_name(const Display& display);
 
-/// Every display in the system's order, each marked primary when its name equals the name of
-/// the display at (0, 0).
+/// Every display in the system's order, each marked primary when its shown name equals the name
+/// the primary display reports: the display the system calls primary, or the one that holds the
+/// point (0, 0) when the system names none. A primary display without a name marks none.
 Result<std::vector<DisplayInfo>> list_displays(AppHandle& app);
 
 } // namespace lumacast

@@ -8,6 +8,7 @@
 #include "src/context_thread.hpp"
 #include "src/embedded_pages.hpp"
 #include "src/invoke_handler.hpp"
+#include "src/on_display_removed.hpp"
 #include "src/on_setup.hpp"
 
 #include <cstdio>
@@ -35,6 +36,7 @@ void run() {
 
     builder.set_setup(on_setup);
     builder.set_command_handler(invoke_handler);
+    builder.set_display_removed(on_display_removed);
 
     AppContext context;
     ContextThreadResult built = build_on_context_thread(build_context, embedded_pages(), context);

@@ -6,8 +6,8 @@
 #include "framework/services/unsupported_service.hpp"
 
 #include "automation.hpp"
+#include "gdk_displays.hpp"
 #include "gobject_ptr.hpp"
-#include "gtk_platform.hpp"
 #include "main_loop_executor.hpp"
 #include "native_windows.hpp"
 #include "page_scheme.hpp"
@@ -38,6 +38,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
           }) {}
 
     ~Impl() override {
+        stop_watching_displays();
         // Windows go before the services their pages call, and those before the web context.
         m_windows.clear();
         m_router.reset();
@@ -84,11 +85,16 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
 
   private:
     static gboolean ready_cb(gpointer self);
+    static void monitor_removed_cb(GdkDisplay* display, GdkMonitor* monitor, gpointer self);
+    static gboolean displays_removed_cb(gpointer self);
+    void watch_displays();
+    void stop_watching_displays();
     [[noreturn]] static void fatal(const std::string& message);
     void window_closed(const std::string& label);
 
     AppContext m_context;
     SetupHook m_setup;
+    DisplayRemovedHook m_display_removed;
     gtk::MainLoopExecutor m_executor;
     std::vector<std::unique_ptr<Service>> m_services;
     std::unique_ptr<CallAuthority> m_authority;
@@ -101,6 +107,10 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
     std::unique_ptr<gtk::Automation> m_automation;
     std::vector<std::unique_ptr<gtk::WebWindow>> m_windows;
     std::unique_ptr<DisplayQueries> m_displays;
+    GdkDisplay* m_watched_display = nullptr;
+    gulong m_monitor_removed_handler = 0;
+    std::vector<Display> m_removed_displays; // gone since the hook last ran
+    guint m_removed_source = 0;
     GMainLoop* m_loop = nullptr;
 };
 
@@ -158,6 +168,7 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
     for (auto& service : unsupported_services(m_context.permissions, served))
         m_services.push_back(std::move(service));
 
+    m_display_removed = builder.display_removed();
     m_authority = make_call_authority(m_context);
     m_router = std::make_unique<Router>(*m_authority, builder.command_handler());
     m_router->add_service(m_bus);
@@ -214,12 +225,55 @@ gboolean Application::Impl::ready_cb(gpointer data) {
         Status setup = self->m_setup ? self->m_setup(*self) : success();
         if (!setup)
             fatal("the start-up hook failed: " + setup.error().message);
+        self->watch_displays();
     } catch (const std::exception& error) {
         fatal(std::string("start-up failed: ") + error.what());
     }
     // A configuration without windows has nothing to keep the loop for.
     if (!self->find_any_window_open())
         g_main_loop_quit(self->m_loop);
+    return G_SOURCE_REMOVE;
+}
+
+void Application::Impl::watch_displays() {
+    m_watched_display = gdk_display_get_default();
+    if (m_watched_display)
+        m_monitor_removed_handler =
+            g_signal_connect(m_watched_display, "monitor-removed", G_CALLBACK(monitor_removed_cb), this);
+}
+
+void Application::Impl::stop_watching_displays() {
+    if (m_monitor_removed_handler)
+        g_signal_handler_disconnect(m_watched_display, m_monitor_removed_handler);
+    m_monitor_removed_handler = 0;
+    if (m_removed_source)
+        g_source_remove(m_removed_source);
+    m_removed_source = 0;
+}
+
+// GDK emits the signal while it rebuilds its list of monitors, with the monitor as it was. The
+// hook runs later from the loop, once GDK's list and its primary monitor are whole again, and
+// never inside GDK's own event handling.
+void Application::Impl::monitor_removed_cb(GdkDisplay*, GdkMonitor* monitor, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->m_removed_displays.push_back(gtk::display_of(monitor));
+    if (!self->m_removed_source)
+        self->m_removed_source = g_idle_add(displays_removed_cb, self);
+}
+
+gboolean Application::Impl::displays_removed_cb(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->m_removed_source = 0;
+    std::vector<Display> removed = std::move(self->m_removed_displays);
+    self->m_removed_displays.clear();
+    try {
+        for (const Display& display : removed) {
+            if (self->m_display_removed)
+                self->m_display_removed(*self, display);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumacast: a display went away and could not be dealt with: %s\n", error.what());
+    }
     return G_SOURCE_REMOVE;
 }
 

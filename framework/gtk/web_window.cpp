@@ -1,7 +1,7 @@
 #include "web_window.hpp"
 
 #include "compositing.hpp"
-#include "gtk_platform.hpp"
+#include "gtk_window_ops.hpp"
 #include "page_scheme.hpp"
 
 #include <cmath>

@@ -2,9 +2,11 @@
 
 import shutil
 import tempfile
+import time
 import unittest
 
-from harness import ABSENT_DISPLAY, HostError, LumacastTestCase, WebDriver, wait_until, write_settings
+from harness import (ABSENT_DISPLAY, HostError, LumacastTestCase, WebDriver, artifact_path, console_drawn, wait_until,
+                     write_settings)
 
 OPERATOR = "Lumacast"
 OUTPUT = "Lumacast Output"
@@ -146,6 +148,44 @@ class TestPlacementOneMonitor(PlacementCase):
                                   "x": 0, "y": 0, "width": 1920, "height": 1080})
         self.assert_windowed_at(output, (480, 270))
         self.assertEqual(session.invoke("list_displays"), [DUMMY0])
+
+
+class TestPlacementWhenTheProjectorGoes(PlacementCase):
+    """The monitor that holds the fullscreen output is switched off while the program runs."""
+
+    MONITORS = 2
+
+    def test_the_output_leaves_the_console_in_view_and_waits_for_the_screen_to_be_chosen_again(self):
+        session = self.start_console()
+        output = self.x.wait_window(OUTPUT)
+        operator = self.x.wait_window(OPERATOR)
+        self.wait_fullscreen_on_second_monitor(output)
+        self.assertIn("_NET_WM_STATE_ABOVE", self.x.wm_state(output))
+        wait_until(lambda: console_drawn(self.x.window_image(operator)), 30, what="the console drawn")
+
+        unplugged = time.monotonic()
+        self.x.set_monitors(1)
+        # Openbox moves the fullscreen output onto the monitor that is left, still fullscreen and
+        # on top; the program must take it out of both, so what shows there is the console.
+        covering = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE"}
+        wait_until(lambda: not covering & self.x.wm_state(output), 5 - (time.monotonic() - unplugged),
+                   what="the output neither fullscreen nor above")
+        self.assert_windowed_at(output, (480, 270))
+        seen = self.x.window_image(operator)
+        if not console_drawn(seen):
+            seen.save(artifact_path("unplugged-console.ppm"))
+        self.assertTrue(console_drawn(seen), "the console is hidden; what shows there is in e2e-artifacts")
+        self.assertTrue(self.x.geometry(operator).mapped)
+
+        # A screen that comes back changes nothing until the console asks for a placement.
+        self.x.set_monitors(2)
+        time.sleep(2)
+        self.assertEqual(self.frame_origin(output), (480, 270))
+        self.assertFalse(covering & self.x.wm_state(output))
+        placed = session.invoke("place_output_window", {})
+        self.assertEqual(placed, {"displayName": "DUMMY1", "isFullscreen": True, "singleDisplayFallback": False,
+                                  "x": 1920, "y": 0, "width": 1280, "height": 1024})
+        self.wait_fullscreen_on_second_monitor(output)
 
 
 class TestPlacementSecondScreenOnTheLeft(PlacementCase):

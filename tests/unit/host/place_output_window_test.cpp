@@ -1,6 +1,7 @@
 #include "src/place_output_window.hpp"
 
 #include "support/fake_platform.hpp"
+#include "support/placements.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,13 @@ namespace lumacast {
 namespace {
 
 using testing::display;
+using testing::dummy0;
+using testing::dummy1;
 using testing::FakeApp;
-using Operations = std::vector<std::string>;
-
-const Display dummy0 = display("DUMMY0", 0, 0, 1920, 1080);
-const Display dummy1 = display("DUMMY1", 1920, 0, 1280, 1024);
-
-const Operations fullscreen_on_dummy1 = {"fullscreen off",   "decorations off", "on top on", "move 1920,0",
-                                         "resize 1280x1024", "fullscreen on",   "show"};
-const Operations windowed_on_dummy0 = {"fullscreen off", "decorations on", "on top off",
-                                       "move 480,270",   "resize 960x540", "show"};
-
-Operations windowed_at(const std::string& position) {
-    return {"fullscreen off", "decorations on", "on top off", "move " + position, "resize 960x540", "show"};
-}
+using testing::fullscreen_on_dummy1;
+using testing::Operations;
+using testing::windowed_at;
+using testing::windowed_on_dummy0;
 
 struct PlacementCase {
     const char* title;

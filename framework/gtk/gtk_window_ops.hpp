@@ -13,7 +13,4 @@ namespace lumacast::gtk {
 /// of them lands in order. The window may be destroyed meanwhile: every call then fails.
 std::unique_ptr<WindowOps> make_window_ops(GtkWindow* window);
 
-/// The monitors of the default GDK display, in GDK's order, in physical pixels.
-std::unique_ptr<DisplayQueries> make_display_queries();
-
 } // namespace lumacast::gtk
