@@ -23,9 +23,10 @@ class Application {
     Application& operator=(Application&&) noexcept;
     ~Application();
 
-    /// Runs the loop until the last window has closed and answers the loop's exit code.
+    /// Runs the loop until no window is left open and answers 0: that is the only way the loop
+    /// ends, since a failure while the windows are made ends the process itself (code 101).
     int run_loop();
-    /// Runs the loop, then ends the process with the loop's exit code.
+    /// Runs the loop, then ends the process with the code `run_loop` answered.
     [[noreturn]] void run();
 
   private:

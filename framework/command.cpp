@@ -1,5 +1,7 @@
 #include "command.hpp"
 
+#include "json_text.hpp"
+
 #include <mutex>
 
 namespace lumacast {
@@ -43,8 +45,14 @@ bool Responder::answered() const {
 }
 
 Result<CommandCall> read_call_text(std::string_view text) {
-    auto message = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (message.is_discarded() || !message.is_object())
+    JsonText read = read_json_text(text);
+    if (const auto* fault = std::get_if<JsonTextFault>(&read)) {
+        if (fault->too_deep)
+            return Error{"a page call nests deeper than " + std::to_string(max_json_depth) + " levels"};
+        return Error{"a page call's text is not valid JSON: " + fault->reason};
+    }
+    auto& message = std::get<nlohmann::ordered_json>(read);
+    if (!message.is_object())
         return Error{"a page call must be an object {cmd, args}"};
     auto command = message.find("cmd");
     if (command == message.end() || !command->is_string())
@@ -54,6 +62,17 @@ Result<CommandCall> read_call_text(std::string_view text) {
     if (auto args = message.find("args"); args != message.end())
         call.args = std::move(*args);
     return call;
+}
+
+Result<Payload> read_args_text(std::string_view command, std::string_view text) {
+    JsonText read = read_json_text(text);
+    if (const auto* fault = std::get_if<JsonTextFault>(&read)) {
+        if (fault->too_deep)
+            return Error{"the arguments of " + std::string(command) + " nest deeper than " +
+                         std::to_string(max_json_depth) + " levels"};
+        return Error{"the arguments of " + std::string(command) + " are not valid JSON"};
+    }
+    return Payload(std::move(std::get<nlohmann::ordered_json>(read)));
 }
 
 } // namespace lumacast

@@ -68,7 +68,12 @@ struct CommandCall {
 
 /// Reads a page call sent as JSON text, {"cmd": name, "args": value}; absent arguments are an
 /// empty object. Text keeps an object's members in the order the page wrote them.
+/// Refuses a text that is not JSON, and one nested deeper than `max_json_depth`, before
+/// anything recursive meets it.
 Result<CommandCall> read_call_text(std::string_view text);
+
+/// Reads the arguments of `command` sent as JSON text of their own, under the same bounds.
+Result<Payload> read_args_text(std::string_view command, std::string_view text);
 
 /// The host's handler of its own commands: true when it took (and answered) the call.
 using CommandHandler = std::function<bool(CommandCall&)>;

@@ -1,5 +1,7 @@
 #include "event_bus.hpp"
 
+#include "argument_reader.hpp"
+
 #include <vector>
 
 namespace lumacast {
@@ -21,37 +23,39 @@ struct EventArgs {
 
 // Reads the keys an operation needs; the first one that fails is the answer.
 Result<EventArgs> read_args(std::string_view operation, const Payload& payload) {
-    const nlohmann::ordered_json* args = std::get_if<nlohmann::ordered_json>(&payload);
-    if (!args)
-        return Error{bad_argument(operation, "event", "the call used a bytes payload")};
-    auto member = [&](const char* key) -> const nlohmann::ordered_json* {
-        if (!args->is_object())
-            return nullptr;
-        auto it = args->find(key);
-        return it == args->end() ? nullptr : &*it;
-    };
+    ArgumentReader args(payload, [operation](const ArgumentFault& fault) {
+        if (fault.kind == ArgumentFault::Kind::Bytes)
+            return bad_argument(operation, fault.key, "the call used a bytes payload");
+        return bad_argument(operation, fault.key, "expected " + std::string(fault.expected));
+    });
+    // Raw bytes hold no keys: they are refused under the one key every operation reads.
+    if (auto bytes = args.member("event"); !bytes)
+        return bytes.error();
 
     EventArgs out;
     if (operation == "emit_to") {
-        const nlohmann::ordered_json* target = member("target");
-        if (!target || !target->is_string())
-            return Error{bad_argument(operation, "target", "expected a window label")};
-        out.target = target->get<std::string>();
+        auto target = args.text("target", "a window label");
+        if (!target)
+            return target.error();
+        out.target = std::move(*target);
     }
-    const nlohmann::ordered_json* event = member("event");
-    if (!event || !event->is_string() || event->get_ref<const std::string&>().empty())
-        return Error{bad_argument(operation, "event", "expected a non-empty event name")};
-    out.event = event->get<std::string>();
+    constexpr std::string_view event_name = "a non-empty event name";
+    auto event = args.text("event", event_name);
+    if (!event)
+        return event.error();
+    if (event->empty())
+        return args.refuse({ArgumentFault::Kind::WrongType, "event", event_name});
+    out.event = std::move(*event);
 
     if (operation == "listen" || operation == "unlisten") {
-        const nlohmann::ordered_json* handler = member("handler");
-        if (!handler || !handler->is_number_integer())
-            return Error{bad_argument(operation, "handler", "expected an integer handler id")};
-        out.handler = handler->get<std::int64_t>();
+        auto handler = args.integer("handler", "an integer handler id");
+        if (!handler)
+            return handler.error();
+        out.handler = *handler;
     } else {
         // An event without a payload carries null, as the pages send it.
-        const nlohmann::ordered_json* payload_value = member("payload");
-        out.payload = payload_value ? *payload_value : nlohmann::ordered_json(nullptr);
+        auto payload_value = args.member("payload");
+        out.payload = *payload_value ? **payload_value : nlohmann::ordered_json(nullptr);
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "invoke_handler.hpp"
 
+#include "framework/argument_reader.hpp"
 #include "src/list_displays.hpp"
 #include "src/path_exists.hpp"
 #include "src/place_output_window.hpp"
@@ -8,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 namespace lumacast {
 
@@ -31,8 +31,8 @@ std::optional<Command> match_command(std::string_view name) {
     return std::nullopt;
 }
 
-// How a value that is not a string is described when a string was expected.
-std::string describe_mismatch(const nlohmann::ordered_json& value) {
+// How a value is described when it is not of the type a command expected.
+std::string describe_mismatch(const nlohmann::ordered_json& value, std::string_view expected) {
     std::string found;
     switch (value.type()) {
     case nlohmann::ordered_json::value_t::null:
@@ -58,61 +58,29 @@ std::string describe_mismatch(const nlohmann::ordered_json& value) {
         found = "value";
         break;
     }
-    return "invalid type: " + found + ", expected a string";
+    return "invalid type: " + found + ", expected " + std::string(expected);
 }
 
-// Reads the text arguments of one command, with the error texts a page sees.
-class ArgumentReader {
-  public:
-    ArgumentReader(std::string_view command, const Payload& args) : m_command(command), m_args(args) {}
-
-    /// Absent or null gives no text; any other value than a string fails.
-    Result<std::optional<std::string>> optional_text(std::string_view key) const {
-        Result<const nlohmann::ordered_json*> member = lookup(key);
-        if (!member)
-            return member.error();
-        if (!*member || (*member)->is_null())
-            return std::optional<std::string>{};
-        if (!(*member)->is_string())
-            return failure(key, describe_mismatch(**member));
-        return std::optional<std::string>{(*member)->get<std::string>()};
-    }
-
-    /// Absent fails; null is a value here, and not a string.
-    Result<std::string> required_text(std::string_view key) const {
-        Result<const nlohmann::ordered_json*> member = lookup(key);
-        if (!member)
-            return member.error();
-        if (!*member)
-            return failure(key,
-                           "command " + std::string(m_command) + " missing required key " + std::string(key));
-        if (!(*member)->is_string())
-            return failure(key, describe_mismatch(**member));
-        return (*member)->get<std::string>();
-    }
-
-  private:
-    // The member under `key`, or nullptr when there is none; arguments that are JSON but not
-    // an object hold no keys at all.
-    Result<const nlohmann::ordered_json*> lookup(std::string_view key) const {
-        if (std::holds_alternative<BytesPayload>(m_args))
-            return failure(key, "command " + std::string(m_command) + " expected a value for key " +
-                                    std::string(key) + " but the IPC call used a bytes payload");
-        const auto& object = std::get<nlohmann::ordered_json>(m_args);
-        if (!object.is_object())
-            return static_cast<const nlohmann::ordered_json*>(nullptr);
-        auto member = object.find(key);
-        return member == object.end() ? nullptr : &*member;
-    }
-
-    Error failure(std::string_view key, const std::string& reason) const {
-        return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(m_command) +
-                     "`: " + reason};
-    }
-
-    std::string_view m_command;
-    const Payload& m_args;
-};
+// The error texts a page sees for the arguments of one command.
+ArgumentReader argument_reader(std::string_view command, const Payload& args) {
+    return ArgumentReader(args, [command](const ArgumentFault& fault) {
+        const std::string key(fault.key);
+        std::string reason;
+        switch (fault.kind) {
+        case ArgumentFault::Kind::Bytes:
+            reason = "command " + std::string(command) + " expected a value for key " + key +
+                     " but the IPC call used a bytes payload";
+            break;
+        case ArgumentFault::Kind::Missing:
+            reason = "command " + std::string(command) + " missing required key " + key;
+            break;
+        case ArgumentFault::Kind::WrongType:
+            reason = describe_mismatch(*fault.found, fault.expected);
+            break;
+        }
+        return "invalid args `" + key + "` for command `" + std::string(command) + "`: " + reason;
+    });
+}
 
 void answer_list_displays(CommandCall& call) {
     Result<std::vector<DisplayInfo>> displays = list_displays(*call.app);
@@ -124,8 +92,8 @@ void answer_list_displays(CommandCall& call) {
 }
 
 void answer_place_output_window(CommandCall& call) {
-    ArgumentReader reader(place_output_window_name, call.args);
-    Result<std::optional<std::string>> display_name = reader.optional_text("displayName");
+    Result<std::optional<std::string>> display_name =
+        argument_reader(place_output_window_name, call.args).optional_text("displayName", "a string");
     if (!display_name) {
         call.responder.fail(display_name.error().message);
         return;
@@ -139,8 +107,7 @@ void answer_place_output_window(CommandCall& call) {
 }
 
 void answer_path_exists(CommandCall& call) {
-    ArgumentReader reader(path_exists_name, call.args);
-    Result<std::string> path = reader.required_text("path");
+    Result<std::string> path = argument_reader(path_exists_name, call.args).text("path", "a string");
     if (!path) {
         call.responder.fail(path.error().message);
         return;

@@ -12,10 +12,6 @@ template <typename T> class GObjectPtr {
     GObjectPtr() = default;
     /// Takes over a reference the caller owns (a new object, a "transfer full" result).
     static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
-    /// Adds a reference of its own.
-    static GObjectPtr ref(T* object) {
-        return GObjectPtr(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
-    }
 
     GObjectPtr(const GObjectPtr& other) : m_object(other.m_object) {
         if (m_object)

@@ -48,9 +48,10 @@ Result<CommandCall> read_call(JSCValue* message) {
         // A value that JSON cannot hold (a function, a cycle) arrives as no text at all.
         if (!json)
             return Error{"the arguments of " + call.name + " cannot be sent as JSON"};
-        call.args = nlohmann::ordered_json::parse(json, nullptr, false);
-        if (std::get<nlohmann::ordered_json>(call.args).is_discarded())
-            return Error{"the arguments of " + call.name + " are not valid JSON"};
+        Result<Payload> read = read_args_text(call.name, json);
+        if (!read)
+            return read.error();
+        call.args = std::move(*read);
     }
     return call;
 }

@@ -52,15 +52,15 @@ RangeRequest parse_range(std::optional<std::string_view> header, std::uint64_t s
     auto equals = header->find('=');
     if (equals == std::string_view::npos || !equals_ignoring_case(trim(header->substr(0, equals)), "bytes"))
         return WholeFile{};
-    auto spec = trim(header->substr(equals + 1));
+    auto range_set = trim(header->substr(equals + 1));
     // Several parts would need a multipart answer; a server may ignore the header instead.
-    if (spec.find(',') != std::string_view::npos)
+    if (range_set.find(',') != std::string_view::npos)
         return WholeFile{};
-    auto dash = spec.find('-');
+    auto dash = range_set.find('-');
     if (dash == std::string_view::npos)
         return WholeFile{};
-    auto first_text = spec.substr(0, dash);
-    auto last_text = spec.substr(dash + 1);
+    auto first_text = range_set.substr(0, dash);
+    auto last_text = range_set.substr(dash + 1);
 
     if (first_text.empty()) {
         auto suffix = parse_position(last_text);

@@ -175,12 +175,6 @@ bool any_match(const std::vector<WildcardPattern>& patterns, std::u32string_view
                        [&](const WildcardPattern& pattern) { return pattern.matches(path); });
 }
 
-// A text that is not UTF-8 matches no pattern.
-bool any_match(const std::vector<WildcardPattern>& patterns, std::string_view path) {
-    std::u32string chars;
-    return decode_utf8(path, chars) && any_match(patterns, std::u32string_view(chars));
-}
-
 // A path rebuilt from its components with the platform's separator.
 std::string rebuilt(std::string_view path) {
     bool absolute = !path.empty() && path.front() == '/';
@@ -211,14 +205,6 @@ Result<FileScope> FileScope::compile(const FileAccessScope& scope, const UserFol
     if (Status deny = compile_list(scope.deny, folders, options, compiled.m_deny); !deny)
         return deny.error();
     return compiled;
-}
-
-bool FileScope::denies(std::string_view path) const {
-    return any_match(m_deny, path);
-}
-
-bool FileScope::allows(std::string_view path) const {
-    return any_match(m_allow, path);
 }
 
 bool FileScope::denies(std::u32string_view path) const {

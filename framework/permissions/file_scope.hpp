@@ -19,15 +19,13 @@ class FileScope {
     /// Compiles both lists. An entry whose folder variable has no folder contributes no
     /// pattern; the other entries still apply. Each entry gives up to two patterns: as written
     /// (with its variable replaced by the folder, whose characters stand for themselves, and
-    /// ".." components dropped), and with its longest existing leading part in canonical form.
+    /// every ".." component dropped but one that begins an entry without a variable, which
+    /// stays as written), and with its longest existing leading part in canonical form.
     /// Fails when a pattern does not compile.
     static Result<FileScope> compile(const FileAccessScope& scope, const UserFolders& folders,
                                      bool literal_leading_dot);
 
-    /// `path` is a resolved path (see `decide_path`).
-    bool denies(std::string_view path) const;
-    bool allows(std::string_view path) const;
-    /// The same for a path already decoded with `decode_utf8`.
+    /// `path` is a resolved path (see `decide_path`), decoded with `decode_utf8`.
     bool denies(std::u32string_view path) const;
     bool allows(std::u32string_view path) const;
 

@@ -4,37 +4,26 @@ namespace lumacast {
 
 namespace {
 
-Error missing(const char* key) {
-    return Error{std::string("missing argument ") + key};
-}
-
-Error wrong_type(const char* key, const char* expected) {
-    return Error{std::string("invalid argument ") + key + ": expected " + expected};
+// The services' texts: "missing argument path", "invalid argument path: expected a string".
+std::string service_wording(const ArgumentFault& fault) {
+    if (fault.kind == ArgumentFault::Kind::Missing)
+        return "missing argument " + std::string(fault.key);
+    return "invalid argument " + std::string(fault.key) + ": expected " + std::string(fault.expected);
 }
 
 } // namespace
 
-Result<CallArgs> CallArgs::from(const Payload& payload) {
-    const auto* object = std::get_if<nlohmann::ordered_json>(&payload);
-    if (!object || !object->is_object())
-        return Error{"invalid arguments: expected a JSON object"};
-    return CallArgs(*object);
-}
+CallArgs::CallArgs(const Payload& payload) : m_reader(payload, service_wording) {}
 
-const nlohmann::ordered_json* CallArgs::find(const char* key) const {
-    auto found = m_object->find(key);
-    if (found == m_object->end())
-        return nullptr;
-    return &*found;
+Result<CallArgs> CallArgs::from(const Payload& payload) {
+    CallArgs args(payload);
+    if (!args.m_reader.is_object())
+        return Error{"invalid arguments: expected a JSON object"};
+    return args;
 }
 
 Result<std::string> CallArgs::string(const char* key) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value)
-        return missing(key);
-    if (!value->is_string())
-        return wrong_type(key, "a string");
-    return value->get<std::string>();
+    return m_reader.text(key, "a string");
 }
 
 Result<std::string> CallArgs::path(const char* key) const {
@@ -52,53 +41,27 @@ Result<std::string> CallArgs::path(const char* key) const {
 }
 
 Result<std::uint64_t> CallArgs::unsigned_number(const char* key) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value)
-        return missing(key);
-    if (!value->is_number_unsigned() && !(value->is_number_integer() && value->get<std::int64_t>() >= 0))
-        return wrong_type(key, "a whole number of zero or more");
-    return value->get<std::uint64_t>();
+    return m_reader.unsigned_number(key, "a whole number of zero or more");
 }
 
 Result<nlohmann::ordered_json> CallArgs::value(const char* key) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value)
-        return missing(key);
-    return *value;
+    return m_reader.value(key);
 }
 
 Result<bool> CallArgs::optional_bool(const char* key, bool fallback) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value || value->is_null())
-        return fallback;
-    if (!value->is_boolean())
-        return wrong_type(key, "true or false");
-    return value->get<bool>();
+    return m_reader.optional_flag(key, "true or false", fallback);
 }
 
 Result<std::uint64_t> CallArgs::optional_unsigned(const char* key, std::uint64_t fallback) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value || value->is_null())
-        return fallback;
-    return unsigned_number(key);
+    return m_reader.optional_unsigned(key, "a whole number of zero or more", fallback);
 }
 
 Result<std::optional<std::string>> CallArgs::optional_string(const char* key) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value || value->is_null())
-        return std::optional<std::string>();
-    if (!value->is_string())
-        return wrong_type(key, "a string");
-    return std::optional<std::string>(value->get<std::string>());
+    return m_reader.optional_text(key, "a string");
 }
 
 Result<std::optional<nlohmann::ordered_json>> CallArgs::optional_object(const char* key) const {
-    const nlohmann::ordered_json* value = find(key);
-    if (!value || value->is_null())
-        return std::optional<nlohmann::ordered_json>();
-    if (!value->is_object())
-        return wrong_type(key, "an object");
-    return std::optional<nlohmann::ordered_json>(*value);
+    return m_reader.optional_object(key, "an object");
 }
 
 std::string reply_text(const nlohmann::json& value) {

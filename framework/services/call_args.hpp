@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/argument_reader.hpp"
 #include "framework/command.hpp"
 #include "framework/result.hpp"
 
@@ -34,10 +35,9 @@ class CallArgs {
     Result<std::optional<nlohmann::ordered_json>> optional_object(const char* key) const;
 
   private:
-    explicit CallArgs(const nlohmann::ordered_json& object) : m_object(&object) {}
-    const nlohmann::ordered_json* find(const char* key) const;
+    explicit CallArgs(const Payload& payload);
 
-    const nlohmann::ordered_json* m_object;
+    ArgumentReader m_reader;
 };
 
 /// Compact JSON text of a value for a reply; text that is not UTF-8 is replaced, never thrown.

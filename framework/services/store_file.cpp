@@ -47,44 +47,6 @@ void sync_folder(const fs::path& folder) {
     }
 }
 
-using ordered_json = nlohmann::ordered_json;
-
-// Walks a text as JSON without building it: a well-formed text nested no deeper than the
-// store allows passes, so the recursive parts of the library never see anything deeper.
-class DepthCheck final : public nlohmann::json_sax<ordered_json> {
-  public:
-    bool too_deep() const { return m_too_deep; }
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t, const std::string&, const ordered_json::exception&) override {
-        return false;
-    }
-
-  private:
-    bool enter() {
-        m_too_deep = ++m_depth > max_store_depth;
-        return !m_too_deep;
-    }
-    bool leave() {
-        --m_depth;
-        return true;
-    }
-
-    std::size_t m_depth = 0;
-    bool m_too_deep = false;
-};
-
 // The process id in a temporary file's name, when the name has exactly that form.
 std::optional<pid_t> temporary_owner(const std::string& name, const std::string& prefix) {
     if (!name.starts_with(prefix))
@@ -136,19 +98,19 @@ Result<StoreFileContent> read_store_file(const fs::path& path) {
         return StoreFileContent{};
 
     StoreFileContent content;
-    DepthCheck check;
-    if (!ordered_json::sax_parse(text, &check)) {
-        content.unreadable = check.too_deep()
+    JsonText data = read_json_text(text);
+    if (const auto* fault = std::get_if<JsonTextFault>(&data)) {
+        content.unreadable = fault->too_deep
                                  ? "it nests deeper than " + std::to_string(max_store_depth) + " levels"
                                  : std::string("it is not valid JSON");
         return content;
     }
-    auto data = ordered_json::parse(text, nullptr, false);
-    if (data.is_discarded() || !data.is_object()) {
+    auto& value = std::get<nlohmann::ordered_json>(data);
+    if (!value.is_object()) {
         content.unreadable = "it does not hold one JSON object";
         return content;
     }
-    content.data = std::move(data);
+    content.data = std::move(value);
     return content;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/json_text.hpp"
 #include "framework/result.hpp"
 
 #include <sys/types.h>
@@ -20,11 +21,10 @@ using RenameFile = std::function<int(const std::filesystem::path& from, const st
 /// The system's rename(2).
 int system_rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// How deeply a store file may nest its arrays and objects. The JSON library copies and
-/// writes a value recursively, one set of stack frames per level: at about 150 bytes a
-/// level, an 8 MiB thread stack ends near 55,000 levels, so a deeper file would bring the
-/// program down wherever it is touched.
-inline constexpr std::size_t max_store_depth = 32 * 1024;
+/// How deeply a store file may nest its arrays and objects: as deeply as a page call. A value
+/// a call sets sits at least two levels inside the call and one inside the file, so every
+/// value a page can store is read back.
+inline constexpr std::size_t max_store_depth = max_json_depth;
 
 /// What a store file holds: one JSON object, or, when the file holds something else, why not.
 struct StoreFileContent {

@@ -85,6 +85,31 @@ class TestPageBridgeEdges(OperatorPageCase):
                 self.assertFalse(answer["ok"], answer)
                 self.assertTrue(answer["error"], answer)
 
+    def test_calls_too_deep_or_not_json_are_refused_and_the_host_answers_on(self):
+        # Written in the page and sent as text, as the bridge sends a call. 100,000 levels
+        # overflowed the host's stack where it copied or wrote the value.
+        deep = "'['.repeat(100000) + ']'.repeat(100000)"
+        too_deep = "a page call nests deeper than 32768 levels"
+        not_json = "a page call's text is not valid JSON: "
+        cases = [
+            (f"'{{\"cmd\":\"nothing\",\"junk\":' + {deep} + '}}'", too_deep, ""),
+            (f"'{{\"cmd\":\"event.emit\",\"args\":{{\"event\":\"e2e\",\"payload\":' + {deep} + '}}}}'",
+             too_deep, ""),
+            # JSON.stringify writes a lone surrogate as an escape that no JSON text may hold.
+            ("JSON.stringify({cmd: 'store.set', args: {rid: 1, key: '\\ud800', value: 1}})", not_json,
+             "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"),
+            # Text that holds the lone surrogate itself.
+            ("'{\"cmd\":\"path_exists\",\"args\":{\"path\":\"\\ud800\"}}'", not_json, ""),
+        ]
+        for expression, error, detail in cases:
+            with self.subTest(message=expression[:70]):
+                answer = self.post(expression)
+                self.assertFalse(answer["ok"], answer)
+                # The page's promise rejects with an Error whose message is the host's text.
+                self.assertTrue(answer["error"].startswith("Error: " + error), answer)
+                self.assertIn(detail, answer["error"])
+        self.assertTrue(self.post("{cmd: 'list_displays'}")["ok"])
+
     def test_a_call_without_arguments_reaches_the_command_with_an_empty_object(self):
         answer = self.post("{cmd: 'list_displays'}")
         self.assertTrue(answer["ok"], answer)

@@ -5,24 +5,19 @@ import { FakeHost } from '../support/fake-host';
 describe('service bindings', () => {
   it('send the wire arguments the host services read', async () => {
     const host = new FakeHost()
-      .handle('fs.read_file', () => [0, 255])
-      .handle('fs.next_lines', () => ({ lines: ['a'], done: true }))
-      .handle('fs.mkdir', () => null)
+      .handle('fs.read_dir', () => [{ name: 'a.png', isDirectory: false, isFile: true, isSymlink: false }])
+      .handle('fs.stat', () => ({ isDirectory: true, isFile: false, isSymlink: false, size: 0, mtime: null }))
       .handle('dialog.message', () => true)
       .handle('dialog.open', () => '/picked');
 
-    expect(await fs.readFile(host, '/f')).toEqual(Uint8Array.from([0, 255]));
-    expect(await fs.nextLines(host, 3)).toEqual({ lines: ['a'], done: true });
-    await fs.nextLines(host, 3, 10);
-    await fs.mkdir(host, '/d', { recursive: true });
+    expect(await fs.readDir(host, '/m')).toEqual([{ name: 'a.png', isDirectory: false, isFile: true, isSymlink: false }]);
+    expect((await fs.stat(host, '/m/sub')).isDirectory).toBe(true);
     expect(await dialog.ask(host, 'Sure?', { buttons: 'Ok' } as never)).toBe(true);
     expect(await dialog.open(host, { title: 'Pick', directory: true, multiple: false })).toBe('/picked');
 
     expect(host.calls).toEqual([
-      { command: 'fs.read_file', args: { path: '/f' } },
-      { command: 'fs.next_lines', args: { rid: 3 } },
-      { command: 'fs.next_lines', args: { rid: 3, count: 10 } },
-      { command: 'fs.mkdir', args: { path: '/d', recursive: true } },
+      { command: 'fs.read_dir', args: { path: '/m' } },
+      { command: 'fs.stat', args: { path: '/m/sub' } },
       // A question always asks yes or no, whatever else the caller passed.
       { command: 'dialog.message', args: { message: 'Sure?', buttons: 'YesNo' } },
       { command: 'dialog.open', args: { title: 'Pick', directory: true, multiple: false } },
@@ -33,10 +28,10 @@ describe('service bindings', () => {
     const data = new Map<string, unknown>([['nothing', null]]);
     const host = new FakeHost()
       .handle('store.load', () => 4)
-      .handle('store.get_store', ({ path }) => (path === 'settings.json' ? 4 : null))
       .handle('store.get', ({ key }) => [data.get(String(key)) ?? null, data.has(String(key))])
       .handle('store.set', ({ key, value }) => void data.set(String(key), value))
-      .handle('store.entries', () => [...data.entries()]);
+      .handle('store.clear', () => void data.clear())
+      .handle('store.save', () => null);
 
     const store = await Store.load(host, 'settings.json', { a: 1 });
     expect(host.callsOf('store.load')).toEqual([{ path: 'settings.json', defaults: { a: 1 } }]);
@@ -44,11 +39,11 @@ describe('service bindings', () => {
     expect(await store.get('absent')).toBeUndefined();
     await store.set('gone', undefined); // undefined has no JSON form: it goes as null
     expect(host.callsOf('store.set')).toEqual([{ rid: 4, key: 'gone', value: null }]);
-    expect(await store.entries()).toEqual([
-      ['nothing', null],
-      ['gone', null],
-    ]);
-    expect((await Store.find(host, 'settings.json'))?.rid).toBe(4);
-    expect(await Store.find(host, 'other.json')).toBeNull();
+    expect(await store.get('gone')).toBeNull();
+    await store.clear();
+    await store.save();
+    expect(await store.get('gone')).toBeUndefined();
+    expect(host.callsOf('store.clear')).toEqual([{ rid: 4 }]);
+    expect(host.callsOf('store.save')).toEqual([{ rid: 4 }]);
   });
 });

@@ -1,4 +1,6 @@
 #include "framework/command.hpp"
+#include "framework/event_bus.hpp"
+#include "framework/json_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,93 @@ TEST(ReadCallText, KeepsTheArgumentsAsTheyWereWritten) {
     EXPECT_TRUE(std::get<nlohmann::ordered_json>(null_args->args).is_null());
 }
 
-TEST(ReadCallText, RefusesWhatIsNotACall) {
-    for (const char* text : {"", "path_exists", "\"path_exists\"", "[]", "null", "{\"args\":{}}",
-                             "{\"cmd\":5}", "{\"cmd\":\"x\"", "{\"cmd\":\"x\"} {}"}) {
-        auto call = read_call_text(text);
-        EXPECT_FALSE(call) << text;
-        if (!call) {
-            EXPECT_FALSE(call.error().message.empty());
-        }
+// A call whose member beside `cmd` nests arrays `levels` deep inside the call's object.
+std::string call_nesting(std::size_t levels) {
+    return R"({"cmd":"x","junk":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
+TEST(ReadCallText, RefusesWhatIsNotACallAndSaysWhy) {
+    const std::string not_json = "a page call's text is not valid JSON: ";
+    const std::string not_object = "a page call must be an object {cmd, args}";
+    const std::string no_name = "a page call must name its command in `cmd`";
+    const std::string too_deep = "a page call nests deeper than 32768 levels";
+    struct Case {
+        std::string text;
+        std::string error; // the whole text; for text that is not JSON, its start
+    } cases[] = {
+        {"", not_json},
+        {"path_exists", not_json},
+        {"{\"cmd\":\"x\"", not_json},
+        {"{\"cmd\":\"x\"} {}", not_json},
+        // JSON.stringify writes a lone surrogate as an escape, which no JSON text can decode.
+        {R"({"cmd":"event.emit","args":{"event":"e","payload":"\ud800"}})",
+         not_json + "parse error at line 1, column 58: syntax error while parsing value - invalid string: "
+                    "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"},
+        {R"({"cmd":"store.set","args":{"key":"\udc00x"}})", not_json},
+        {"\"path_exists\"", not_object},
+        {"[]", not_object},
+        {"null", not_object},
+        {"{\"args\":{}}", no_name},
+        {"{\"cmd\":5}", no_name},
+        // Deep enough to overflow the stack where the value is copied or written, had it been
+        // read; the depth is judged first, even in a text that never ends.
+        {call_nesting(max_json_depth + 1), too_deep},
+        {call_nesting(100'000), too_deep},
+        {R"({"cmd":"event.emit","args":{"event":"e","payload":)" + std::string(200'000, '['), too_deep},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        auto call = read_call_text(c.text);
+        ASSERT_FALSE(call);
+        const std::string& message = call.error().message;
+        if (c.error == not_json)
+            EXPECT_TRUE(message.starts_with(not_json) && message.size() > not_json.size()) << message;
+        else
+            EXPECT_EQ(message, c.error);
+        // What the reader had read is not repeated back.
+        EXPECT_EQ(message.find("last read"), std::string::npos) << message;
+    }
+}
+
+TEST(ReadCallText, ACallAtTheDepthLimitIsReadAndCanBeHandedOn) {
+    auto call = read_call_text(call_nesting(max_json_depth));
+    ASSERT_TRUE(call) << call.error().message;
+    EXPECT_EQ(call->name, "x");
+
+    // An event as deep as a call may carry: the bus copies its payload and the window writes
+    // it out as script, both recursively.
+    const std::size_t payload_levels = max_json_depth - 2;
+    auto emit = read_call_text(R"({"cmd":"event.emit","args":{"event":"e","payload":)" +
+                               std::string(payload_levels, '[') + std::string(payload_levels, ']') + "}}");
+    ASSERT_TRUE(emit) << emit.error().message;
+    std::size_t written = 0;
+    EventBus bus([&](std::string_view, std::string_view, const nlohmann::ordered_json& payload) {
+        written = payload.dump().size();
+    });
+    bus.listen("output", "e", 1);
+    emit->responder = Responder([](Reply) {});
+    bus.call("emit", *emit);
+    EXPECT_EQ(written, 2 * payload_levels);
+}
+
+TEST(ReadArgsText, RefusesArgumentsThatAreNotJsonOrTooDeep) {
+    auto read = read_args_text("dialog.message", R"({"message":"m"})");
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(std::get<nlohmann::ordered_json>(*read).dump(), R"({"message":"m"})");
+    EXPECT_TRUE(read_args_text("x", std::string(max_json_depth, '[') + std::string(max_json_depth, ']')));
+
+    struct Case {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {R"({"message":"\ud800"})", "the arguments of dialog.message are not valid JSON"},
+        {std::string(max_json_depth + 1, '[') + std::string(max_json_depth + 1, ']'),
+         "the arguments of dialog.message nest deeper than 32768 levels"},
+    };
+    for (const Case& c : cases) {
+        auto refused = read_args_text("dialog.message", c.text);
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().message, c.error);
     }
 }
 

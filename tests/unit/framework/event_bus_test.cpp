@@ -109,25 +109,39 @@ TEST_F(EventBusTest, MalformedCallsFailWithTheKeyAndChangeNothing) {
     struct Case {
         const char* operation;
         Payload args;
-        const char* key;
+        const char* error;
     };
     const Case cases[] = {
-        {"listen", json{{"handler", 1}}, "event"},
-        {"listen", json{{"event", ""}, {"handler", 1}}, "event"},
-        {"listen", json{{"event", 5}, {"handler", 1}}, "event"},
-        {"listen", json{{"event", "e"}}, "handler"},
-        {"listen", json{{"event", "e"}, {"handler", "1"}}, "handler"},
-        {"unlisten", json{{"event", "e"}, {"handler", 1.5}}, "handler"},
-        {"emit", json::array({"e", 1}), "event"},
-        {"emit", BytesPayload{1, 2, 3}, "event"},
-        {"emit_to", json{{"event", "e"}}, "target"},
+        {"listen", json{{"handler", 1}},
+         "invalid args `event` for command `event.listen`: expected a non-empty event name"},
+        {"listen", json{{"event", ""}, {"handler", 1}},
+         "invalid args `event` for command `event.listen`: expected a non-empty event name"},
+        {"listen", json{{"event", 5}, {"handler", 1}},
+         "invalid args `event` for command `event.listen`: expected a non-empty event name"},
+        {"listen", json{{"event", "e"}},
+         "invalid args `handler` for command `event.listen`: expected an integer handler id"},
+        {"listen", json{{"event", "e"}, {"handler", "1"}},
+         "invalid args `handler` for command `event.listen`: expected an integer handler id"},
+        {"unlisten", json{{"event", "e"}, {"handler", 1.5}},
+         "invalid args `handler` for command `event.unlisten`: expected an integer handler id"},
+        {"emit", json::array({"e", 1}),
+         "invalid args `event` for command `event.emit`: expected a non-empty event name"},
+        {"emit", BytesPayload{1, 2, 3},
+         "invalid args `event` for command `event.emit`: the call used a bytes payload"},
+        // Raw bytes are refused under `event` even where `target` is read first.
+        {"emit_to", BytesPayload{1},
+         "invalid args `event` for command `event.emit_to`: the call used a bytes payload"},
+        {"emit_to", json{{"event", "e"}},
+         "invalid args `target` for command `event.emit_to`: expected a window label"},
+        {"emit_to", json{{"target", 1}, {"event", "e"}},
+         "invalid args `target` for command `event.emit_to`: expected a window label"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.operation) + " " + c.key);
+        SCOPED_TRACE(c.error);
         auto reply = call("operator", c.operation, c.args);
         ASSERT_TRUE(reply);
         EXPECT_FALSE(reply->ok);
-        EXPECT_NE(reply->text.find(std::string("`") + c.key + "`"), std::string::npos) << reply->text;
+        EXPECT_EQ(reply->text, c.error);
     }
     EXPECT_FALSE(bus.listens("operator", "e"));
     EXPECT_TRUE(deliveries.empty());

@@ -53,7 +53,6 @@ class FileScopeTree : public testing::Test {
         std::replace(path.begin(), path.end(), '/', '\\');
         return path;
     }
-    bool allowed(const std::string& path) const { return bool(decide_path(path, scope, FileScope{})); }
 
     testing_support::TempFolder temp{"lumacast-scope"};
     const fs::path& root = temp.root();
@@ -142,8 +141,8 @@ TEST_F(FileScopeTree, PatternsMeetCanonicalPathsAndDropParentComponents) {
     // ".." in a pattern is dropped, never followed: this entry covers the data folder only.
     FileAccessScope lists{.allow = {ScopeValue{{"path", "$APP_DATA/../**"}}}, .deny = {}};
     FileScope dropped = compiled(lists, folders);
-    EXPECT_TRUE(dropped.allows((app / "logs").string()));
-    EXPECT_FALSE(dropped.allows((root / "share/other").string()));
+    EXPECT_TRUE(decide_path((app / "logs").string(), dropped, FileScope{}));
+    EXPECT_FALSE(decide_path((root / "share/other").string(), dropped, FileScope{}));
 }
 
 TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {
@@ -154,7 +153,7 @@ TEST(FileScope, EntriesWithoutTheirFolderContributeNothing) {
     for (const WildcardPattern& pattern : scope.allow_patterns())
         texts.push_back(pattern.text());
     EXPECT_EQ(texts, (std::vector<std::string>{"**", "**/*", build_account_home() + "/**"}));
-    EXPECT_TRUE(scope.allows("/anything"));
+    EXPECT_TRUE(decide_path("/anything", scope, FileScope{}));
 }
 
 TEST(FileScope, SubstitutedFoldersStandForThemselves) {
