@@ -1,5 +1,5 @@
 // One layer of the output window: an image or a video filling the window.
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { releaseMedia } from '../shared/media';
 import type { OutputLayer } from './layers';
 import { fitClass, opacityTransition } from './layers';
@@ -74,8 +74,14 @@ interface LayerImageProps {
   onReady(id: number): void;
 }
 
+/** Draws nothing at all: no picture, and none of the engine's marks for a broken one. */
+const drawnAsNothing = { visibility: 'hidden' } as const;
+
 function LayerImage({ id, url, className, onReady }: LayerImageProps) {
   const ref = useRef<HTMLImageElement>(null);
+  // A file that cannot be loaded would show the engine's broken-image icon and a border round
+  // the whole window; the audience sees black instead.
+  const [failed, setFailed] = useState(false);
   // The engine decodes a picture when it first paints it, which for a large one takes long
   // after the layer has risen; decoding it first lets the layer rise on a picture ready to draw.
   // A picture that cannot be decoded is ready too: its layer shows nothing.
@@ -88,7 +94,17 @@ function LayerImage({ id, url, className, onReady }: LayerImageProps) {
       element.removeAttribute('src');
     };
   }, [id]);
-  return <img ref={ref} src={url} alt="" draggable={false} class={className} />;
+  return (
+    <img
+      ref={ref}
+      src={url}
+      alt=""
+      draggable={false}
+      class={className}
+      style={failed ? drawnAsNothing : undefined}
+      onError={() => setFailed(true)}
+    />
+  );
 }
 
 interface LayerVideoProps {

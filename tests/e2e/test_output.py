@@ -180,9 +180,11 @@ class TestOutputWindow(MediaTestCase):
         except Exception:
             self.fail(f"the red picture is not whole: {self.keep_screenshot('red')}")
 
-        # During a 2 s fade both layers are partly transparent over black: some of each colour
-        # shows and neither is whole. The centre is polled through the fade, so a slow machine
-        # that draws it late still shows such a frame.
+        # During a 2 s fade the blue picture comes in over the red one, which stays whole under
+        # it: some of each colour shows, neither is whole, and no frame is darker than both, as
+        # it would be were the red one fading out over the black background at the same time.
+        # The centre is polled through the fade, so a slow machine that draws it late still
+        # shows such a frame.
         self.project("blue.png", "image", transition_ms=2000)
         samples = []
 
@@ -195,8 +197,9 @@ class TestOutputWindow(MediaTestCase):
             wait_until(mixed, 20, interval=0.01, what="a frame with both pictures")
         except Exception:
             self.fail(f"no frame of the fade shows both pictures; seen: {sorted(set(samples))[:20]}")
+        samples += self.watch_centre(lambda seen: close_to(seen, BLUE), timeout=15)
         self.assertLessEqual(max(green for _, green, _ in samples), 3, samples)
-        self.wait_centre(BLUE)
+        self.assertGreaterEqual(min(red + blue for red, _, blue in samples), 245, sorted(set(samples))[:20])
 
         self.project("blue.png", "image", black=True, transition_ms=400)
         try:
