@@ -2,7 +2,7 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { releaseMedia } from '../shared/media';
 import type { OutputLayer } from './layers';
-import { fitClass, opacityTransition } from './layers';
+import { fitClass, isCut, opacityTransition } from './layers';
 
 export interface VideoEvents {
   onPlay(): void;
@@ -41,13 +41,22 @@ export function Layer({
   useLayoutEffect(() => {
     void getComputedStyle(ref.current!).opacity;
   }, []);
+  // A cut's picture loads and decodes out of the page's drawing. Drawn at opacity 0, its layer
+  // would still cost a repaint of the whole window, which holds back the load and the decoding
+  // of the very picture it waits for. A fade needs that drawing at 0 as its starting point, so
+  // only a cut waits so, and only for a picture.
+  const undrawn = layer.kind === 'image' && !layer.shown && isCut(transitionMs);
   const media = `h-full w-full ${fitClass(scaleMode)}`;
   return (
     <div
       ref={ref}
       class="absolute inset-0"
       data-layer-id={layer.id}
-      style={{ opacity: layer.opacity, transition: opacityTransition(transitionMs) }}
+      style={{
+        opacity: layer.opacity,
+        transition: opacityTransition(transitionMs),
+        display: undrawn ? 'none' : undefined,
+      }}
     >
       {layer.kind === 'image' ? (
         <LayerImage id={layer.id} url={url} className={media} onReady={onReady} />

@@ -258,6 +258,8 @@ describe('OutputWindow', () => {
     await project({ path: kind === 'image' ? '/large.jpg' : '/clip.mp4', kind, transitionMs: 800 });
     await advance(readyLimitMs - 1);
     expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '0']);
+    // Drawn at 0 all the while, the layer gives its fade a starting point.
+    expect(layers()[1].style.display).toBe('');
     await settle(decodes);
     await advance(16);
     expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '1']);
@@ -352,11 +354,14 @@ describe('OutputWindow', () => {
       [url('/a.png'), '1'],
       [url('/b.png'), '0'],
     ]);
+    // Until then the page does not draw the waiting layer at all.
+    expect(layers().map((layer) => layer.style.display)).toEqual(['', 'none']);
     await act(async () => decodes[1].done(true));
     expect(drawn()).toEqual([
       [url('/a.png'), '1'],
       [url('/b.png'), '1'],
     ]);
+    expect(layers().map((layer) => layer.style.display)).toEqual(['', '']);
     await advance(99);
     expect(layers()).toHaveLength(2);
     await advance(1);
