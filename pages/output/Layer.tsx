@@ -46,11 +46,13 @@ export function Layer({
   // of the very picture it waits for. A fade needs that drawing at 0 as its starting point, so
   // only a cut waits so, and only for a picture.
   const undrawn = layer.kind === 'image' && !layer.shown && isCut(transitionMs);
+  // Layers lie on one another whole and opaque, black where the picture leaves bars: a new
+  // layer rising over one that stays whole then fades the old picture's edges out with it.
   const media = `h-full w-full ${fitClass(scaleMode)}`;
   return (
     <div
       ref={ref}
-      class="absolute inset-0"
+      class="absolute inset-0 bg-black"
       data-layer-id={layer.id}
       style={{
         opacity: layer.opacity,

@@ -158,7 +158,7 @@ describe('OutputWindow', () => {
     expect(img.className).toBe('h-full w-full object-contain');
     expect(img.getAttribute('alt')).toBe('');
     expect(img.getAttribute('draggable')).toBe('false');
-    expect(layers()[0].className).toBe('absolute inset-0');
+    expect(layers()[0].className).toBe('absolute inset-0 bg-black');
     expect(layers()[0].style.transition).toBe('opacity 800ms ease');
 
     await advance(15);
