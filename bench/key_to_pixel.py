@@ -7,12 +7,14 @@ output window, with the stored transition time 0 and 400 ms, and where the time 
 
 The program (the automation build, so that probes can be put into both pages) runs under the
 end-to-end harness: Xorg's dummy driver with two monitors and openbox, the output fullscreen
-on DUMMY1. Its stored record points at a folder of pictures (two 1280 x 720 JPEGs by default),
+on DUMMY1. Its stored record points at a folder of pictures (two 1280 x 720 PNGs by default),
 so each → projects the next one. The key goes in through XTEST and the pixel at the output's
 centre is polled with XGetImage by a small C++ program, which waits for the picture to come to
-rest before the next press. The same presses first go to the reference, a bare two-window
+rest before the next press. The same presses first go to two references, a bare two-window
 WebKitGTK program in which a key posted to the host recolours the second view (the floor of
-the path through two web views). Per transition time it prints the median and the worst of N
+the path through two web views), and the same program swapping the source of one fullscreen
+image (object-fit cover) in the second view between the same pictures (the floor of a cut),
+each with the ratio of the cut's whole-picture time to it. Per transition time it prints the median and the worst of N
 presses (default 50) to the first changed pixel and to the whole new picture, how many presses
 passed through a black pixel, and the median of each stage of one press, in milliseconds after
 the key went in:
@@ -34,6 +36,7 @@ the key went in:
 
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -127,7 +130,7 @@ def make_pictures(folder, count, size):
     for i in range(count):
         colour = ("red", "blue", "green", "yellow")[i % 4 if count > 2 else i]
         ffmpeg("-f", "lavfi", "-i", f"testsrc2=s={size},drawbox=c={colour}@0.6:t=fill", "-frames:v", "1",
-               "-q:v", "3", os.path.join(folder, f"{i:04d}-{colour}.jpg"))
+               os.path.join(folder, f"{i:04d}-{colour}.png"))
 
 
 def first_after(times, start):
@@ -200,9 +203,10 @@ def poll(x, centre, presses, settle_ms):
     return answer.stdout.strip().splitlines()
 
 
-def run_reference(x, presses):
-    """The same presses on a bare two-window program: a key posted to the host recolours the other view."""
-    process = spawn([program_path("bench/lumacast-key-to-pixel-reference"), "1920", "0"], env=x.env())
+def run_reference(x, presses, pictures=()):
+    """The same presses on a bare two-window program: a key posted to the host recolours the other
+    view, or, given pictures, swaps the source of its one fullscreen image to the next of them."""
+    process = spawn([program_path("bench/lumacast-key-to-pixel-reference"), "1920", "0", *pictures], env=x.env())
     try:
         console = x.wait_window("Reference Console")
         output = x.wait_window("Reference Output")
@@ -214,6 +218,16 @@ def run_reference(x, presses):
         return poll(x, (g.x + g.width // 2, g.y + g.height // 2), presses, 300)[-1]
     finally:
         kill_group(process)
+
+
+def whole_picture(summary, which):
+    """The median or the worst time to the whole new picture from a summary line."""
+    match = re.search(r"whole median ([\d.]+) ms, worst ([\d.]+) ms", summary)
+    return float(match.group(1 if which == "median" else 2))
+
+
+def ratio(summary, reference, which):
+    return f"{whole_picture(summary, which) / whole_picture(reference, which):.2f}"
 
 
 def breakdown(rows):
@@ -236,11 +250,17 @@ def main():
     x = XServer(2).start()
     try:
         make_pictures(media, args.images, args.size)
+        pictures = sorted(os.path.join(media, name) for name in os.listdir(media))
         print(f"reference, a bare two-window program recolouring its second view: {run_reference(x, args.presses)}",
               flush=True)
+        swap = run_reference(x, args.presses, pictures)
+        print(f"reference, the same swapping the source of its fullscreen image: {swap}", flush=True)
         for transition_ms in (int(t) for t in args.transitions.split(",")):
             summary, rows = run(x, media, transition_ms, args.presses)
             print(f"transitionMs {transition_ms}: {summary}", flush=True)
+            if transition_ms == 0:
+                print(f"  whole picture against the picture swap: median {ratio(summary, swap, 'median')}, "
+                      f"worst {ratio(summary, swap, 'worst')}", flush=True)
             print(f"  stage medians, ms after the key (n where fewer): {breakdown(rows)}", flush=True)
             if os.environ.get("KEY_TO_PIXEL_TRACE"):
                 for i, r in enumerate(rows):

@@ -1,8 +1,8 @@
 // One layer of the output window: an image or a video filling the window.
-import { useLayoutEffect, useRef } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { releaseMedia } from '../shared/media';
 import type { OutputLayer } from './layers';
-import { fitClass, opacityTransition } from './layers';
+import { fitClass, isCut, opacityTransition } from './layers';
 
 export interface VideoEvents {
   onPlay(): void;
@@ -41,13 +41,24 @@ export function Layer({
   useLayoutEffect(() => {
     void getComputedStyle(ref.current!).opacity;
   }, []);
+  // A cut's picture loads and decodes out of the page's drawing. Drawn at opacity 0, its layer
+  // would still cost a repaint of the whole window, which holds back the load and the decoding
+  // of the very picture it waits for. A fade needs that drawing at 0 as its starting point, so
+  // only a cut waits so, and only for a picture.
+  const undrawn = layer.kind === 'image' && !layer.shown && isCut(transitionMs);
+  // Layers lie on one another whole and opaque, black where the picture leaves bars: a new
+  // layer rising over one that stays whole then fades the old picture's edges out with it.
   const media = `h-full w-full ${fitClass(scaleMode)}`;
   return (
     <div
       ref={ref}
-      class="absolute inset-0"
+      class="absolute inset-0 bg-black"
       data-layer-id={layer.id}
-      style={{ opacity: layer.opacity, transition: opacityTransition(transitionMs) }}
+      style={{
+        opacity: layer.opacity,
+        transition: opacityTransition(transitionMs),
+        display: undrawn ? 'none' : undefined,
+      }}
     >
       {layer.kind === 'image' ? (
         <LayerImage id={layer.id} url={url} className={media} onReady={onReady} />
@@ -74,8 +85,14 @@ interface LayerImageProps {
   onReady(id: number): void;
 }
 
+/** Draws nothing at all: no picture, and none of the engine's marks for a broken one. */
+const drawnAsNothing = { visibility: 'hidden' } as const;
+
 function LayerImage({ id, url, className, onReady }: LayerImageProps) {
   const ref = useRef<HTMLImageElement>(null);
+  // A file that cannot be loaded would show the engine's broken-image icon and a border round
+  // the whole window; the audience sees black instead.
+  const [failed, setFailed] = useState(false);
   // The engine decodes a picture when it first paints it, which for a large one takes long
   // after the layer has risen; decoding it first lets the layer rise on a picture ready to draw.
   // A picture that cannot be decoded is ready too: its layer shows nothing.
@@ -88,7 +105,17 @@ function LayerImage({ id, url, className, onReady }: LayerImageProps) {
       element.removeAttribute('src');
     };
   }, [id]);
-  return <img ref={ref} src={url} alt="" draggable={false} class={className} />;
+  return (
+    <img
+      ref={ref}
+      src={url}
+      alt=""
+      draggable={false}
+      class={className}
+      style={failed ? drawnAsNothing : undefined}
+      onError={() => setFailed(true)}
+    />
+  );
 }
 
 interface LayerVideoProps {

@@ -10,9 +10,10 @@ import { Layer, type VideoEvents } from './Layer';
 import {
   appendLayer,
   cleanUpDelay,
+  coveredBy,
   dropLayers,
   fadeOutOthers,
-  fadingWith,
+  isCut,
   opacityTransition,
   raiseLayer,
   type OutputLayer,
@@ -96,14 +97,15 @@ export function OutputWindow({ host }: { host: Host }) {
       setLayers(layers);
     };
 
-    // A layer that has faded out goes, whatever comes after it: a later projection or a black
-    // one does not keep it, so neither a burst nor a black screen lets layers pile up.
-    const removeLater = (ids: number[], transitionMs: number) => {
+    // A layer that has been covered or has faded out goes, whatever comes after it: a later
+    // projection or a black one does not keep it, so neither a burst nor a black screen lets
+    // layers pile up.
+    const removeLater = (ids: number[], delayMs: number) => {
       if (ids.length === 0) return;
       const timer = setTimeout(() => {
         live.cleanUps.delete(timer);
         draw(dropLayers(live.layers, ids));
-      }, cleanUpDelay(transitionMs) - fadeInDelayMs);
+      }, delayMs);
       live.cleanUps.add(timer);
     };
 
@@ -119,14 +121,18 @@ export function OutputWindow({ host }: { host: Host }) {
       if (incoming?.id !== id || incoming.ready) return;
       incoming.ready = true;
       clearPendingTimers();
-      later(fadeInDelayMs, () => {
+      const rise = (waitedMs: number) => {
         live.incoming = null;
-        const fading = fadingWith(live.layers, id);
+        const covered = coveredBy(live.layers, id);
         setBlackVisible(false);
         setBlackOpacity(0);
         draw(raiseLayer(live.layers, id));
-        removeLater(fading, incoming.transitionMs);
-      });
+        removeLater(covered, cleanUpDelay(incoming.transitionMs) - waitedMs);
+      };
+      // A fade runs from the opacity 0 drawn first. A cut has no fade to start, and waiting
+      // would only hold the new picture back from the screen.
+      if (isCut(incoming.transitionMs)) rise(0);
+      else later(fadeInDelayMs, () => rise(fadeInDelayMs));
     };
 
     const onProjectionUpdate = (projection: ProjectionState) => {
@@ -143,9 +149,9 @@ export function OutputWindow({ host }: { host: Host }) {
         const incoming = live.incoming;
         if (incoming) {
           live.incoming = null;
-          const fading = fadingWith(live.layers, incoming.id);
+          const fading = coveredBy(live.layers, incoming.id);
           draw(fadeOutOthers(live.layers, incoming.id));
-          removeLater(fading, projection.transitionMs);
+          removeLater(fading, cleanUpDelay(projection.transitionMs) - fadeInDelayMs);
         }
         currentVideo()?.pause();
         reportState({ playing: false });

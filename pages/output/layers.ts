@@ -29,15 +29,17 @@ export function fadeOutOthers(layers: OutputLayer[], id: number): OutputLayer[] 
   );
 }
 
-/** The layer rises to 1 while every other one fades out. */
+/**
+ * The layer rises to 1 over the ones below it, which stay as they are: were they to fade out
+ * at the same time, both would be partly transparent in the middle of the fade and the black
+ * behind them would darken the picture. Covered, they go once the new layer is whole.
+ */
 export function raiseLayer(layers: OutputLayer[], id: number): OutputLayer[] {
-  return fadeOutOthers(layers, id).map((layer) =>
-    layer.id === id ? { ...layer, opacity: 1 as const, shown: true } : layer,
-  );
+  return layers.map((layer) => (layer.id === id ? { ...layer, opacity: 1 as const, shown: true } : layer));
 }
 
-/** The ids of the layers that `raiseLayer(layers, id)` starts fading out. */
-export function fadingWith(layers: OutputLayer[], id: number): number[] {
+/** The ids of the layers that the layer `id` covers once it has risen, and that then go. */
+export function coveredBy(layers: OutputLayer[], id: number): number[] {
   return layers.filter((layer) => layer.id !== id && layer.opacity === 1).map((layer) => layer.id);
 }
 
@@ -50,10 +52,19 @@ export function cleanUpDelay(transitionMs: number): number {
   return Math.max(Number.isFinite(transitionMs) ? transitionMs : 0, 50) + 50;
 }
 
-/** The opacity transition of layers and overlay; a negative or unreadable time fades at once. */
+/** The length of a fade as it is drawn: a negative or unreadable time fades at once. */
+function fadeMs(transitionMs: number): number {
+  return Number.isFinite(transitionMs) && transitionMs > 0 ? transitionMs : 0;
+}
+
+/** Whether a projection with this time replaces the picture at once, without a fade. */
+export function isCut(transitionMs: number): boolean {
+  return fadeMs(transitionMs) === 0;
+}
+
+/** The opacity transition of layers and overlay. */
 export function opacityTransition(transitionMs: number): string {
-  const ms = Number.isFinite(transitionMs) && transitionMs > 0 ? transitionMs : 0;
-  return `opacity ${ms}ms ease`;
+  return `opacity ${fadeMs(transitionMs)}ms ease`;
 }
 
 /** Every scale mode but "fill" shows the whole picture. */

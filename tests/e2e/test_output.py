@@ -83,6 +83,9 @@ class TestOutputWindow(MediaTestCase):
         pattern_clip(os.path.join(folder, "clip.webm"), codec="vp8", audio="vorbis")
         pattern_clip(os.path.join(folder, "clip.mp4"), codec="h264", audio="aac")
         pattern_clip(os.path.join(folder, "clip.mov"), codec="h264")
+        # Text under a picture's name: the engine cannot decode it.
+        with open(os.path.join(folder, "notes.png"), "w") as notes:
+            notes.write("Running order: welcome, slides, video, questions.\n")
 
     def setUp(self):
         super().setUp()
@@ -180,9 +183,11 @@ class TestOutputWindow(MediaTestCase):
         except Exception:
             self.fail(f"the red picture is not whole: {self.keep_screenshot('red')}")
 
-        # During a 2 s fade both layers are partly transparent over black: some of each colour
-        # shows and neither is whole. The centre is polled through the fade, so a slow machine
-        # that draws it late still shows such a frame.
+        # During a 2 s fade the blue picture comes in over the red one, which stays whole under
+        # it: some of each colour shows, neither is whole, and no frame is darker than both, as
+        # it would be were the red one fading out over the black background at the same time.
+        # The centre is polled through the fade, so a slow machine that draws it late still
+        # shows such a frame.
         self.project("blue.png", "image", transition_ms=2000)
         samples = []
 
@@ -195,8 +200,9 @@ class TestOutputWindow(MediaTestCase):
             wait_until(mixed, 20, interval=0.01, what="a frame with both pictures")
         except Exception:
             self.fail(f"no frame of the fade shows both pictures; seen: {sorted(set(samples))[:20]}")
+        samples += self.watch_centre(lambda seen: close_to(seen, BLUE), timeout=15)
         self.assertLessEqual(max(green for _, green, _ in samples), 3, samples)
-        self.wait_centre(BLUE)
+        self.assertGreaterEqual(min(red + blue for red, _, blue in samples), 245, sorted(set(samples))[:20])
 
         self.project("blue.png", "image", black=True, transition_ms=400)
         try:
@@ -217,6 +223,19 @@ class TestOutputWindow(MediaTestCase):
             self.project(name, "image", transition_ms=0)
             samples = self.watch_centre(lambda seen: close_to(seen, colour), timeout=15)
             self.assertEqual([s for s in samples if dark(s)], [], f"a black frame on the cut to {name}")
+
+    def test_file_that_cannot_be_loaded_leaves_the_output_black(self):
+        self.project("red.png", "image", transition_ms=0)
+        self.wait_centre(RED)
+        self.project("notes.png", "image", transition_ms=0)
+        # Its layer draws nothing: no broken-image icon in the middle, no border round the edge.
+        try:
+            wait_until(lambda: max(self.x.window_image(self.output).rgb) <= 8, 15, what="a black output")
+        except Exception:
+            self.fail(f"the output shows more than black: {self.keep_screenshot('broken')}, {self.output_dom()}")
+        time.sleep(1)
+        if max(self.x.window_image(self.output).rgb) > 8:
+            self.fail(f"the output no longer black a second later: {self.keep_screenshot('later')}")
 
     def test_slow_picture_keeps_the_old_one_until_it_can_be_drawn(self):
         self.project("red.png", "image", transition_ms=0)

@@ -158,7 +158,7 @@ describe('OutputWindow', () => {
     expect(img.className).toBe('h-full w-full object-contain');
     expect(img.getAttribute('alt')).toBe('');
     expect(img.getAttribute('draggable')).toBe('false');
-    expect(layers()[0].className).toBe('absolute inset-0');
+    expect(layers()[0].className).toBe('absolute inset-0 bg-black');
     expect(layers()[0].style.transition).toBe('opacity 800ms ease');
 
     await advance(15);
@@ -168,7 +168,7 @@ describe('OutputWindow', () => {
     expect(drawn()[0][1]).toBe('1');
     expect(overlay().style.opacity).toBe('0');
 
-    // The old picture stays until the new one rises, then both fades run together.
+    // The old picture stays until the new one rises, then stays whole under its fade.
     await image('/b.png', { transitionMs: 800 });
     expect(drawn()).toEqual([
       [url('C:\\Media\\my photo#1.png'), '1'],
@@ -176,7 +176,7 @@ describe('OutputWindow', () => {
     ]);
     await advance(16);
     expect(drawn()).toEqual([
-      [url('C:\\Media\\my photo#1.png'), '0'],
+      [url('C:\\Media\\my photo#1.png'), '1'],
       [url('/b.png'), '1'],
     ]);
     await advance(849 - 16);
@@ -231,7 +231,7 @@ describe('OutputWindow', () => {
     // The second layer's fade-in was cancelled: never seen, it went at once.
     await advance(16);
     expect(drawn()).toEqual([
-      [url('/a.png'), '0'],
+      [url('/a.png'), '1'],
       [url('/c.png'), '1'],
     ]);
     await advance(633);
@@ -258,13 +258,131 @@ describe('OutputWindow', () => {
     await project({ path: kind === 'image' ? '/large.jpg' : '/clip.mp4', kind, transitionMs: 800 });
     await advance(readyLimitMs - 1);
     expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '0']);
+    // Drawn at 0 all the while, the layer gives its fade a starting point.
+    expect(layers()[1].style.display).toBe('');
     await settle(decodes);
     await advance(16);
-    expect(drawn().map(([, opacity]) => opacity)).toEqual(['0', '1']);
+    expect(drawn().map(([, opacity]) => opacity)).toEqual(['1', '1']);
     await advance(833);
     expect(layers()).toHaveLength(2);
     await advance(1);
     expect(layers()).toHaveLength(1);
+  });
+
+  // Each step: milliseconds to let pass, or a projection to make.
+  type Step = number | (() => Promise<unknown>);
+  /** Finishes the decoding of "/slow.jpg", which the test below holds back. */
+  let decodeSlow: () => void = () => {};
+  it.each([
+    ['a cross-fade', [() => image('/a.png'), 500, () => image('/b.png'), 600]],
+    ['a cut', [() => image('/a.png'), 500, () => image('/b.png', { transitionMs: 0 }), 200]],
+    [
+      'a burst, each new picture coming while the one before is still fading in',
+      [
+        () => image('/a.png'),
+        500,
+        () => image('/b.png'),
+        120,
+        () => image('/c.png', { transitionMs: 800 }),
+        60,
+        () => image('/d.png'),
+        1000,
+      ],
+    ],
+    [
+      'a video after a picture and back',
+      [() => image('/a.png'), 500, () => video('/b.webm'), 200, () => image('/c.png'), 600],
+    ],
+    [
+      'a picture that is slow to decode',
+      [() => image('/a.png'), 500, () => image('/slow.jpg'), 300, () => act(async () => decodeSlow()), 600],
+    ],
+  ] as [string, Step[]][])('keeps a whole picture under every fade in %s', async (_, steps) => {
+    // A pixel of a fade lies between the two pictures only while the picture under the new
+    // one stays whole until the new one is: nothing then lets the black background through.
+    // (A fade to or from black is another matter, and none of these goes through black.)
+    vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
+      if (!this.src.endsWith('slow.jpg')) return Promise.resolve();
+      return new Promise<void>((resolve) => (decodeSlow = resolve));
+    });
+    await mount();
+    let now = 0;
+    /** When each layer rose, and the length of its fade. */
+    const risen = new Map<string, { at: number; fadeMs: number }>();
+    let before: string[] = [];
+    const look = () => {
+      const ids = layers().map((layer) => layer.dataset.layerId!);
+      for (const layer of layers()) {
+        if (layer.style.opacity === '1' && !risen.has(layer.dataset.layerId!))
+          risen.set(layer.dataset.layerId!, { at: now, fadeMs: parseInt(layer.style.transition.split(' ')[1]) });
+      }
+      if (risen.size > 0) {
+        // The bottom layer is whole, and a layer goes only under one that has been whole since.
+        expect(layers()[0].style.opacity, `at ${now} ms`).toBe('1');
+        if (before.some((id) => !ids.includes(id))) {
+          const { at, fadeMs } = risen.get(ids[0])!;
+          expect(now - at, `layer ${ids[0]} whole by ${now} ms`).toBeGreaterThanOrEqual(fadeMs);
+        }
+      }
+      before = ids;
+    };
+    for (const step of steps) {
+      if (typeof step === 'number') {
+        for (let ms = 0; ms < step; ms++) {
+          await advance(1);
+          now++;
+          look();
+        }
+      } else {
+        await step();
+        look();
+      }
+    }
+    expect(layers()).toHaveLength(1);
+  });
+
+  it('puts a cut on screen as soon as its picture is decoded', async () => {
+    const decodes = holdDecodes();
+    await mount();
+    await image('/a.png', { transitionMs: 0 });
+    await act(async () => decodes[0].done(true));
+    expect(drawn()).toEqual([[url('/a.png'), '1']]);
+    await advance(500);
+    await image('/b.png', { transitionMs: 0 });
+    await advance(30);
+    expect(drawn()).toEqual([
+      [url('/a.png'), '1'],
+      [url('/b.png'), '0'],
+    ]);
+    // Until then the page does not draw the waiting layer at all.
+    expect(layers().map((layer) => layer.style.display)).toEqual(['', 'none']);
+    await act(async () => decodes[1].done(true));
+    expect(drawn()).toEqual([
+      [url('/a.png'), '1'],
+      [url('/b.png'), '1'],
+    ]);
+    expect(layers().map((layer) => layer.style.display)).toEqual(['', '']);
+    await advance(99);
+    expect(layers()).toHaveLength(2);
+    await advance(1);
+    expect(drawn()).toEqual([[url('/b.png'), '1']]);
+  });
+
+  it('draws nothing for a picture that cannot be loaded, so the output goes black', async () => {
+    const decodes = holdDecodes();
+    await mount();
+    await image('/a.png');
+    await act(async () => decodes[0].done(true));
+    await advance(500);
+    await image('/notes.png');
+    const [shown, broken] = container.querySelectorAll('img');
+    await dispatch(broken, 'error');
+    await act(async () => decodes[1].done(false));
+    await advance(500);
+    expect(drawn()).toEqual([[url('/notes.png'), '1']]);
+    // Hidden, the element shows neither the engine's broken-image icon nor its border.
+    expect(broken.style.visibility).toBe('hidden');
+    expect(shown.style.visibility).toBe('');
   });
 
   it('holds only the layers on screen under a stream faster than the clean-up, and none after', async () => {
@@ -567,7 +685,7 @@ describe('OutputWindow', () => {
     await video('/b.webm', { requestId: 1 });
     await advance(16);
     expect(drawn()).toEqual([
-      [url('/a.png'), '0'],
+      [url('/a.png'), '1'],
       [url('/b.webm'), '1'],
     ]);
     await advance(500);
