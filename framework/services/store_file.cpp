@@ -1,5 +1,7 @@
 #include "store_file.hpp"
 
+#include "framework/regular_file.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace lumacast {
 
@@ -117,20 +117,24 @@ std::string store_text(const nlohmann::ordered_json& data) {
 }
 
 Result<StoreFileContent> read_store_file(const fs::path& path) {
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        if (error && error != std::errc::no_such_file_or_directory)
-            return Error{"cannot open the store " + path.string() + ": " + error.message()};
-        return StoreFileContent{};
+    auto opened = open_regular_file(path.string());
+    if (auto* error = std::get_if<OpenError>(&opened)) {
+        if (error->code == ENOENT || error->code == ENOTDIR)
+            return StoreFileContent{};
+        // A named pipe, a device or a folder holds no settings; reading one could wait or
+        // run on for good.
+        if (error->code == 0) {
+            StoreFileContent content;
+            content.unreadable = error->reason();
+            return content;
+        }
+        return Error{"cannot open the store " + path.string() + ": " + error->reason()};
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Error{"cannot open the store " + path.string() + ": " + error_text(errno)};
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        return Error{"cannot read the store " + path.string()};
-    const std::string text = bytes.str();
+    OpenedFile& file = std::get<OpenedFile>(opened);
+    auto bytes = read_to_end(file.fd, file.size);
+    if (!bytes)
+        return Error{"cannot read the store " + path.string() + ": " + bytes.error().message};
+    const std::string& text = *bytes;
     // A file made but never written (a crash, a full disk) holds nothing to lose.
     if (text.empty())
         return StoreFileContent{};

@@ -33,8 +33,9 @@ struct StoreFileContent {
     std::optional<std::string> unreadable;
 };
 
-/// Reads a store file: a missing or empty (0-byte) file is an empty store. Fails only when
-/// the file cannot be read at all.
+/// Reads a store file: a missing or empty (0-byte) file is an empty store; a path that is no
+/// regular file (a named pipe, a device, a folder) is unreadable and is not read from. Fails
+/// only when the file cannot be read at all.
 Result<StoreFileContent> read_store_file(const std::filesystem::path& path);
 
 /// Moves an unreadable store file aside, into the same folder under its name followed by

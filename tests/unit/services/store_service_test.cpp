@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -237,6 +239,41 @@ TEST_F(StoreServiceTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_NE(reply.text.find("settings.json"), std::string::npos);
     EXPECT_EQ(read(folder / "settings.json"), old_content);
     EXPECT_FALSE(fs::exists(left_behind));
+}
+
+TEST_F(StoreServiceTest, ASettingsFileThatIsNoRegularFileIsKeptAsideUnread) {
+    fs::create_directories(folder);
+    const fs::path store_path = folder / "settings.json";
+    struct Case {
+        const char* name;
+        std::function<void()> make_it;
+        fs::file_type kept_as;
+        std::string reason;
+    } cases[] = {
+        {"a named pipe with no writer", [&] { ASSERT_EQ(::mkfifo(store_path.c_str(), 0600), 0); },
+         fs::file_type::fifo, "it is a named pipe, not a regular file"},
+        {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", store_path); },
+         fs::file_type::symlink, "it is a character device, not a regular file"},
+        {"a folder", [&] { fs::create_directory(store_path); }, fs::file_type::directory, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+        c.make_it();
+        testing::internal::CaptureStderr();
+        auto service = make();
+        auto rid = ok(*service, "load", {{"path", "settings.json"}, {"defaults", {{"fresh", true}}}});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::array({"fresh"}));
+        EXPECT_NE(said.find("(" + c.reason + ")"), std::string::npos) << said;
+
+        auto kept = files_named(folder, "settings.json.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(fs::symlink_status(kept.front()).type(), c.kept_as);
+        ok(*service, "save", {{"rid", rid}});
+        EXPECT_EQ(json::parse(read(store_path)), (json{{"fresh", true}}));
+    }
 }
 
 TEST_F(StoreServiceTest, OpenStoresAreWrittenWhenTheProgramEnds) {
