@@ -38,6 +38,11 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// The one text of every failed save: the page shows its reason, standard error all of it.
+Error save_failure(const fs::path& path, const std::string& reason) {
+    return Error{"the settings could not be saved to " + path.string() + ": " + reason};
+}
+
 // The rename of a file is durable only once its folder's entry is on the disk as well.
 void sync_folder(const fs::path& folder) {
     if (int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -209,7 +214,7 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
     if (!folder.empty()) {
         fs::create_directories(folder, error);
         if (error)
-            return Error{"cannot save the store " + path.string() + ": " + error.message()};
+            return save_failure(path, error.message());
     }
 
     // A name of its own for every write, so two writers never share a temporary file.
@@ -218,7 +223,7 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
 
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        return Error{"cannot save the store " + path.string() + ": " + error_text(errno)};
+        return save_failure(path, error_text(errno));
     bool written = write_all(fd, text) && ::fsync(fd) == 0;
     int write_error = errno;
     if (::close(fd) != 0 && written) {
@@ -227,11 +232,11 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
     }
     if (!written) {
         ::unlink(temporary.c_str());
-        return Error{"cannot save the store " + path.string() + ": " + error_text(write_error)};
+        return save_failure(path, error_text(write_error));
     }
     if (int code = rename(temporary, path); code != 0) {
         ::unlink(temporary.c_str());
-        return Error{"cannot save the store " + path.string() + ": " + error_text(code)};
+        return save_failure(path, error_text(code));
     }
     sync_folder(folder);
     return success();

@@ -54,7 +54,8 @@ void remove_stale_temporaries(const std::filesystem::path& path, pid_t own);
 
 /// Writes a store's JSON with two-space indentation: to a temporary file beside `path`,
 /// flushed to the disk, then renamed over `path`, so `path` always holds either the old or
-/// the new content whole. Creates the folder when it is missing.
+/// the new content whole. Creates the folder when it is missing. Fails with "the settings
+/// could not be saved to PATH: REASON", REASON being the system's text.
 Status write_store_file(const std::filesystem::path& path, const std::string& text,
                         const RenameFile& rename = system_rename);
 

@@ -34,6 +34,10 @@ struct StoreService::Store {
         Status written = write_store_file(path, text, rename);
         if (written)
             saves_written = generation;
+        // Every failed write is told on standard error, also the one when the program ends
+        // and no page is left to show it.
+        if (!written)
+            std::fprintf(stderr, "lumacast: %s\n", written.error().message.c_str());
         return written;
     }
 };
@@ -114,9 +118,7 @@ StoreService::~StoreService() {
 void StoreService::flush_all() {
     for (auto& [id, store] : m_shared->stores) {
         std::uint64_t generation = ++store->saves_requested;
-        Status written = store->write(generation, store_text(store->data), m_shared->rename);
-        if (!written)
-            std::fprintf(stderr, "lumacast: %s\n", written.error().message.c_str());
+        store->write(generation, store_text(store->data), m_shared->rename);
     }
 }
 
