@@ -3,17 +3,18 @@
 #include "call_args.hpp"
 #include "framework/context.hpp"
 #include "framework/permissions/user_folders.hpp"
+#include "framework/regular_file.hpp"
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sstream>
 
 namespace lumacast {
 
@@ -33,29 +34,69 @@ Reply failure_for(const std::string& what, const std::string& path, const std::e
     return Reply::failure("cannot " + what + " " + path + ": " + error.message());
 }
 
-// A stream opens a folder without complaint and then reads nothing from it, which would
-// pass for an empty file.
-Result<std::ifstream> open_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Error{"cannot open " + path + ": " + system_error(errno)};
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return Error{"cannot open " + path + ": " + system_error(EISDIR)};
-    return file;
+// Only a regular file is read: a named pipe without a writer would hold a worker for good,
+// and a device such as /dev/zero never ends.
+Result<OpenedFile> open_file(const std::string& path) {
+    auto opened = open_regular_file(path);
+    if (auto* error = std::get_if<OpenError>(&opened))
+        return Error{"cannot open " + path + ": " + error->reason()};
+    return std::move(std::get<OpenedFile>(opened));
 }
 
 Result<std::string> read_whole(const std::string& path) {
     auto opened = open_file(path);
     if (!opened)
         return opened.error();
-    std::ifstream& file = *opened;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        return Error{"cannot read " + path};
-    return bytes.str();
+    auto bytes = read_to_end(opened->fd, opened->size);
+    if (!bytes)
+        return Error{"cannot read " + path + ": " + bytes.error().message};
+    return bytes;
 }
+
+// A text file read a line at a time. Calls for one reader may overlap; they take turns.
+class LineReader {
+  public:
+    explicit LineReader(FILE* file) : m_file(file) {}
+    ~LineReader() {
+        std::free(m_line);
+        std::fclose(m_file);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Up to `count` lines without their line ends ("\n" or "\r\n"), and whether the file
+    // has ended.
+    std::pair<json, bool> next(std::uint64_t count) {
+        std::lock_guard lock(m_mutex);
+        json lines = json::array();
+        while (lines.size() < count) {
+            ssize_t length = ::getline(&m_line, &m_capacity, m_file);
+            if (length < 0)
+                return {std::move(lines), true};
+            std::string_view line(m_line, static_cast<std::size_t>(length));
+            if (line.ends_with('\n'))
+                line.remove_suffix(1);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            lines.push_back(std::string(line));
+        }
+        return {std::move(lines), at_end()};
+    }
+
+  private:
+    bool at_end() {
+        int next = std::fgetc(m_file);
+        if (next == EOF)
+            return true;
+        std::ungetc(next, m_file);
+        return false;
+    }
+
+    std::mutex m_mutex;
+    FILE* m_file;
+    char* m_line = nullptr;
+    std::size_t m_capacity = 0;
+};
 
 } // namespace
 
@@ -64,7 +105,7 @@ struct FsService::State {
     FileScope own; // empty: the service adds nothing of its own while it runs
 
     std::mutex readers_mutex;
-    std::map<std::uint64_t, std::shared_ptr<std::ifstream>> readers;
+    std::map<std::uint64_t, std::shared_ptr<LineReader>> readers;
     std::uint64_t next_reader = 1;
 
     Status decide(const std::string& path) const { return decide_path(path, configured, own); }
@@ -134,30 +175,27 @@ struct FsService::State {
         auto opened = open_file(path);
         if (!opened)
             return Reply::failure(opened.error().message);
-        auto file = std::make_shared<std::ifstream>(std::move(*opened));
+        FILE* file = ::fdopen(opened->fd.get(), "r");
+        if (!file)
+            return Reply::failure("cannot open " + path + ": " + system_error(errno));
+        opened->fd.release(); // the stream closes it now
+        auto reader = std::make_shared<LineReader>(file);
         std::lock_guard lock(readers_mutex);
         std::uint64_t id = next_reader++;
-        readers.emplace(id, std::move(file));
+        readers.emplace(id, std::move(reader));
         return Reply::json(std::to_string(id));
     }
 
     Reply next_lines(std::uint64_t id, std::uint64_t count) {
-        std::shared_ptr<std::ifstream> file;
+        std::shared_ptr<LineReader> reader;
         {
             std::lock_guard lock(readers_mutex);
             auto found = readers.find(id);
             if (found == readers.end())
                 return Reply::failure("no open line reader " + std::to_string(id));
-            file = found->second;
+            reader = found->second;
         }
-        json lines = json::array();
-        std::string line;
-        while (lines.size() < count && std::getline(*file, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        bool done = !*file || file->peek() == std::char_traits<char>::eof();
+        auto [lines, done] = reader->next(count);
         if (done) {
             std::lock_guard lock(readers_mutex);
             readers.erase(id);

@@ -10,7 +10,8 @@ namespace lumacast {
 /// The file-system service ("fs"): exists, read_dir, stat, read_file, read_text_file,
 /// open_lines, next_lines and mkdir. Every path a call names is decided by the configured
 /// scope and the service's own before anything touches it; the work runs in the background
-/// and answers on the main thread.
+/// and answers on the main thread. Only regular files are read: a named pipe or a device
+/// fails with what it is.
 class FsService : public Service {
   public:
     FsService(Executor& executor, FileScope configured);

@@ -1,5 +1,7 @@
 #include "store_file.hpp"
 
+#include "framework/regular_file.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -9,8 +11,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace lumacast {
 
@@ -36,6 +36,11 @@ bool write_all(int fd, const std::string& text) {
         left -= static_cast<std::size_t>(written);
     }
     return true;
+}
+
+// The one text of every failed save: the page shows its reason, standard error all of it.
+Error save_failure(const fs::path& path, const std::string& reason) {
+    return Error{"the settings could not be saved to " + path.string() + ": " + reason};
 }
 
 // The rename of a file is durable only once its folder's entry is on the disk as well.
@@ -79,20 +84,24 @@ std::string store_text(const nlohmann::ordered_json& data) {
 }
 
 Result<StoreFileContent> read_store_file(const fs::path& path) {
-    std::error_code error;
-    if (!fs::exists(path, error)) {
-        if (error && error != std::errc::no_such_file_or_directory)
-            return Error{"cannot open the store " + path.string() + ": " + error.message()};
-        return StoreFileContent{};
+    auto opened = open_regular_file(path.string());
+    if (auto* error = std::get_if<OpenError>(&opened)) {
+        if (error->code == ENOENT || error->code == ENOTDIR)
+            return StoreFileContent{};
+        // A named pipe, a device or a folder holds no settings; reading one could wait or
+        // run on for good.
+        if (error->code == 0) {
+            StoreFileContent content;
+            content.unreadable = error->reason();
+            return content;
+        }
+        return Error{"cannot open the store " + path.string() + ": " + error->reason()};
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return Error{"cannot open the store " + path.string() + ": " + error_text(errno)};
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    if (file.bad())
-        return Error{"cannot read the store " + path.string()};
-    const std::string text = bytes.str();
+    OpenedFile& file = std::get<OpenedFile>(opened);
+    auto bytes = read_to_end(file.fd, file.size);
+    if (!bytes)
+        return Error{"cannot read the store " + path.string() + ": " + bytes.error().message};
+    const std::string& text = *bytes;
     // A file made but never written (a crash, a full disk) holds nothing to lose.
     if (text.empty())
         return StoreFileContent{};
@@ -167,7 +176,7 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
     if (!folder.empty()) {
         fs::create_directories(folder, error);
         if (error)
-            return Error{"cannot save the store " + path.string() + ": " + error.message()};
+            return save_failure(path, error.message());
     }
 
     // A name of its own for every write, so two writers never share a temporary file.
@@ -176,7 +185,7 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
 
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
-        return Error{"cannot save the store " + path.string() + ": " + error_text(errno)};
+        return save_failure(path, error_text(errno));
     bool written = write_all(fd, text) && ::fsync(fd) == 0;
     int write_error = errno;
     if (::close(fd) != 0 && written) {
@@ -185,11 +194,11 @@ Status write_store_file(const fs::path& path, const std::string& text, const Ren
     }
     if (!written) {
         ::unlink(temporary.c_str());
-        return Error{"cannot save the store " + path.string() + ": " + error_text(write_error)};
+        return save_failure(path, error_text(write_error));
     }
     if (int code = rename(temporary, path); code != 0) {
         ::unlink(temporary.c_str());
-        return Error{"cannot save the store " + path.string() + ": " + error_text(code)};
+        return save_failure(path, error_text(code));
     }
     sync_folder(folder);
     return success();

@@ -33,8 +33,9 @@ struct StoreFileContent {
     std::optional<std::string> unreadable;
 };
 
-/// Reads a store file: a missing or empty (0-byte) file is an empty store. Fails only when
-/// the file cannot be read at all.
+/// Reads a store file: a missing or empty (0-byte) file is an empty store; a path that is no
+/// regular file (a named pipe, a device, a folder) is unreadable and is not read from. Fails
+/// only when the file cannot be read at all.
 Result<StoreFileContent> read_store_file(const std::filesystem::path& path);
 
 /// Moves an unreadable store file aside, into the same folder under its name followed by
@@ -53,7 +54,8 @@ void remove_stale_temporaries(const std::filesystem::path& path, pid_t own);
 
 /// Writes a store's JSON with two-space indentation: to a temporary file beside `path`,
 /// flushed to the disk, then renamed over `path`, so `path` always holds either the old or
-/// the new content whole. Creates the folder when it is missing.
+/// the new content whole. Creates the folder when it is missing. Fails with "the settings
+/// could not be saved to PATH: REASON", REASON being the system's text.
 Status write_store_file(const std::filesystem::path& path, const std::string& text,
                         const RenameFile& rename = system_rename);
 

@@ -34,6 +34,10 @@ struct StoreService::Store {
         Status written = write_store_file(path, text, rename);
         if (written)
             saves_written = generation;
+        // Every failed write is told on standard error, also the one when the program ends
+        // and no page is left to show it.
+        if (!written)
+            std::fprintf(stderr, "lumacast: %s\n", written.error().message.c_str());
         return written;
     }
 };
@@ -114,167 +118,159 @@ StoreService::~StoreService() {
 void StoreService::flush_all() {
     for (auto& [id, store] : m_shared->stores) {
         std::uint64_t generation = ++store->saves_requested;
-        Status written = store->write(generation, store_text(store->data), m_shared->rename);
-        if (!written)
-            std::fprintf(stderr, "lumacast: %s\n", written.error().message.c_str());
+        store->write(generation, store_text(store->data), m_shared->rename);
     }
 }
 
-void StoreService::call(std::string_view operation, CommandCall& call) {
-    const Responder responder = call.responder;
-    auto args = CallArgs::from(call.args);
-    if (!args) {
-        responder.fail(args.error().message);
+namespace {
+
+// One call of an operation, with what it may work on: the store that its "rid" names, for
+// every operation but the two that name a store by its file.
+struct StoreRequest {
+    const CallArgs& args;
+    const Responder& responder;
+    Executor& executor;
+    std::shared_ptr<StoreService::Shared> shared;
+    std::shared_ptr<StoreService::Store> store;
+};
+
+void load(const StoreRequest& request) {
+    auto name = request.args.path("path");
+    if (!name) {
+        request.responder.fail(name.error().message);
         return;
     }
-
-    if (operation == "load" || operation == "get_store") {
-        auto name = args->path("path");
-        if (!name) {
-            responder.fail(name.error().message);
-            return;
-        }
-        if (operation == "load") {
-            auto defaults = args->optional_object("defaults");
-            if (!defaults) {
-                responder.fail(defaults.error().message);
-                return;
-            }
-            load(*name, *defaults, responder);
-            return;
-        }
-        auto path = resolve(m_shared->folder, *name);
-        if (!path) {
-            responder.fail(path.error().message);
-            return;
-        }
-        auto found = m_shared->by_path.find(*path);
-        responder.ok(found == m_shared->by_path.end() ? "null" : std::to_string(found->second));
+    auto defaults = request.args.optional_object("defaults");
+    if (!defaults) {
+        request.responder.fail(defaults.error().message);
         return;
     }
-
-    static constexpr std::string_view store_operations[] = {
-        "get",     "set",    "has",   "delete", "keys",   "values",
-        "entries", "length", "clear", "reset",  "reload", "save",
-    };
-    if (std::find(std::begin(store_operations), std::end(store_operations), operation) ==
-        std::end(store_operations)) {
-        responder.fail("store." + std::string(operation) + " is not an operation of the settings store");
-        return;
-    }
-
-    auto id = args->unsigned_number("rid");
-    if (!id) {
-        responder.fail(id.error().message);
-        return;
-    }
-    auto found = m_shared->stores.find(*id);
-    if (found == m_shared->stores.end()) {
-        responder.fail("no store is loaded under " + std::to_string(*id));
-        return;
-    }
-    Store& store = *found->second;
-
-    if (operation == "get" || operation == "set" || operation == "has" || operation == "delete") {
-        auto key = args->string("key");
-        if (!key) {
-            responder.fail(key.error().message);
-            return;
-        }
-        auto entry = store.data.find(*key);
-        bool present = entry != store.data.end();
-        if (operation == "get") {
-            responder.ok(
-                reply_text(ordered_json::array({present ? *entry : ordered_json(nullptr), present})));
-        } else if (operation == "has") {
-            responder.ok(present ? "true" : "false");
-        } else if (operation == "delete") {
-            if (present)
-                store.data.erase(entry);
-            responder.ok(present ? "true" : "false");
-        } else {
-            auto value = args->value("value");
-            if (!value) {
-                responder.fail(value.error().message);
-                return;
-            }
-            store.data[*key] = std::move(*value);
-            responder.ok("null");
-        }
-        return;
-    }
-
-    if (operation == "keys" || operation == "values" || operation == "entries") {
-        ordered_json list = ordered_json::array();
-        for (auto& [key, value] : store.data.items()) {
-            if (operation == "keys")
-                list.push_back(key);
-            else if (operation == "values")
-                list.push_back(value);
-            else
-                list.push_back(ordered_json::array({key, value}));
-        }
-        responder.ok(reply_text(list));
-    } else if (operation == "length") {
-        responder.ok(std::to_string(store.data.size()));
-    } else if (operation == "clear") {
-        store.data = ordered_json::object();
-        responder.ok("null");
-    } else if (operation == "reset") {
-        store.data = store.defaults;
-        responder.ok("null");
-    } else if (operation == "reload") {
-        reload(*id, responder);
-    } else {
-        save(*id, responder);
-    }
-}
-
-void StoreService::load(const std::string& name, std::optional<ordered_json> defaults,
-                        const Responder& responder) {
-    auto path = resolve(m_shared->folder, name);
+    auto path = resolve(request.shared->folder, *name);
     if (!path) {
-        responder.fail(path.error().message);
+        request.responder.fail(path.error().message);
         return;
     }
-    if (auto found = m_shared->by_path.find(*path); found != m_shared->by_path.end()) {
-        responder.ok(std::to_string(found->second));
+    auto& shared = request.shared;
+    if (auto found = shared->by_path.find(*path); found != shared->by_path.end()) {
+        request.responder.ok(std::to_string(found->second));
         return;
     }
-    m_executor.run_in_background(
-        [&executor = m_executor, shared = m_shared, path = *path, defaults, responder] {
-            auto data = open_store_file(*shared, path, Opening::Load);
-            executor.run_on_main([shared, path, defaults, responder, data = std::move(data)]() mutable {
-                if (!data) {
-                    responder.fail(data.error().message);
-                    return;
-                }
-                // Two loads of one name may cross; the first to finish makes the store.
-                if (auto found = shared->by_path.find(path); found != shared->by_path.end()) {
-                    responder.ok(std::to_string(found->second));
-                    return;
-                }
-                auto store = std::make_shared<Store>();
-                store->path = path;
-                if (defaults)
-                    store->defaults = *defaults;
-                // A new file starts from the defaults; a stored file keeps what it holds.
-                store->data = data->empty() ? store->defaults : std::move(*data);
-                for (auto& [key, value] : store->defaults.items()) {
-                    if (!store->data.contains(key))
-                        store->data[key] = value;
-                }
-                std::uint64_t id = shared->next_id++;
-                shared->stores.emplace(id, std::move(store));
-                shared->by_path.emplace(path, id);
-                responder.ok(std::to_string(id));
-            });
+    request.executor.run_in_background([&executor = request.executor, shared, path = *path,
+                                        defaults = *defaults, responder = request.responder] {
+        auto data = open_store_file(*shared, path, Opening::Load);
+        executor.run_on_main([shared, path, defaults, responder, data = std::move(data)]() mutable {
+            if (!data) {
+                responder.fail(data.error().message);
+                return;
+            }
+            // Two loads of one name may cross; the first to finish makes the store.
+            if (auto found = shared->by_path.find(path); found != shared->by_path.end()) {
+                responder.ok(std::to_string(found->second));
+                return;
+            }
+            auto store = std::make_shared<StoreService::Store>();
+            store->path = path;
+            if (defaults)
+                store->defaults = *defaults;
+            // A new file starts from the defaults; a stored file keeps what it holds.
+            store->data = data->empty() ? store->defaults : std::move(*data);
+            for (auto& [key, value] : store->defaults.items()) {
+                if (!store->data.contains(key))
+                    store->data[key] = value;
+            }
+            std::uint64_t id = shared->next_id++;
+            shared->stores.emplace(id, std::move(store));
+            shared->by_path.emplace(path, id);
+            responder.ok(std::to_string(id));
         });
+    });
 }
 
-void StoreService::reload(std::uint64_t id, const Responder& responder) {
-    std::shared_ptr<Store> store = m_shared->stores.at(id);
-    m_executor.run_in_background([&executor = m_executor, shared = m_shared, store, responder] {
+void get_store(const StoreRequest& request) {
+    auto name = request.args.path("path");
+    if (!name) {
+        request.responder.fail(name.error().message);
+        return;
+    }
+    auto path = resolve(request.shared->folder, *name);
+    if (!path) {
+        request.responder.fail(path.error().message);
+        return;
+    }
+    auto found = request.shared->by_path.find(*path);
+    request.responder.ok(found == request.shared->by_path.end() ? "null" : std::to_string(found->second));
+}
+
+// The operations on one key: the entry is `data.end()` when the key is not there.
+using KeyOperation = Reply (*)(ordered_json& data, ordered_json::iterator entry, const std::string& key,
+                               const CallArgs& args);
+
+template <KeyOperation operate> void on_key(const StoreRequest& request) {
+    auto key = request.args.string("key");
+    if (!key) {
+        request.responder.fail(key.error().message);
+        return;
+    }
+    ordered_json& data = request.store->data;
+    request.responder.respond(operate(data, data.find(*key), *key, request.args));
+}
+
+Reply get_value(ordered_json& data, ordered_json::iterator entry, const std::string&, const CallArgs&) {
+    bool present = entry != data.end();
+    return Reply::json(reply_text(ordered_json::array({present ? *entry : ordered_json(nullptr), present})));
+}
+
+Reply set_value(ordered_json& data, ordered_json::iterator, const std::string& key, const CallArgs& args) {
+    auto value = args.value("value");
+    if (!value)
+        return Reply::failure(value.error().message);
+    data[key] = std::move(*value);
+    return Reply::json("null");
+}
+
+Reply has_key(ordered_json& data, ordered_json::iterator entry, const std::string&, const CallArgs&) {
+    return Reply::json(entry != data.end() ? "true" : "false");
+}
+
+Reply delete_key(ordered_json& data, ordered_json::iterator entry, const std::string&, const CallArgs&) {
+    bool present = entry != data.end();
+    if (present)
+        data.erase(entry);
+    return Reply::json(present ? "true" : "false");
+}
+
+enum class Listing { Keys, Values, Entries };
+
+template <Listing listing> void list(const StoreRequest& request) {
+    ordered_json items = ordered_json::array();
+    for (auto& [key, value] : request.store->data.items()) {
+        if constexpr (listing == Listing::Keys)
+            items.push_back(key);
+        else if constexpr (listing == Listing::Values)
+            items.push_back(value);
+        else
+            items.push_back(ordered_json::array({key, value}));
+    }
+    request.responder.ok(reply_text(items));
+}
+
+void length(const StoreRequest& request) {
+    request.responder.ok(std::to_string(request.store->data.size()));
+}
+
+void clear(const StoreRequest& request) {
+    request.store->data = ordered_json::object();
+    request.responder.ok("null");
+}
+
+void reset(const StoreRequest& request) {
+    request.store->data = request.store->defaults;
+    request.responder.ok("null");
+}
+
+void reload(const StoreRequest& request) {
+    request.executor.run_in_background([&executor = request.executor, shared = request.shared,
+                                        store = request.store, responder = request.responder] {
         auto data = open_store_file(*shared, store->path, Opening::Reload);
         executor.run_on_main([store, responder, data = std::move(data)]() mutable {
             if (!data) {
@@ -287,20 +283,79 @@ void StoreService::reload(std::uint64_t id, const Responder& responder) {
     });
 }
 
-void StoreService::save(std::uint64_t id, const Responder& responder) {
-    std::shared_ptr<Store> store = m_shared->stores.at(id);
+void save(const StoreRequest& request) {
+    const auto& store = request.store;
     std::uint64_t generation = ++store->saves_requested;
     std::string text = store_text(store->data);
-    m_executor.run_in_background(
-        [&executor = m_executor, store, shared = m_shared, generation, text = std::move(text), responder] {
-            Status written = store->write(generation, text, shared->rename);
-            executor.run_on_main([responder, written] {
-                if (written)
-                    responder.ok("null");
-                else
-                    responder.fail(written.error().message);
-            });
+    request.executor.run_in_background([&executor = request.executor, store, shared = request.shared, generation,
+                                        text = std::move(text), responder = request.responder] {
+        Status written = store->write(generation, text, shared->rename);
+        executor.run_on_main([responder, written] {
+            if (written)
+                responder.ok("null");
+            else
+                responder.fail(written.error().message);
         });
+    });
+}
+
+enum class Target { File, Store };
+
+struct Operation {
+    std::string_view name;
+    Target target; // what the call names: a file by its "path", or a loaded store by its "rid"
+    void (*operate)(const StoreRequest&);
+};
+
+constexpr Operation operations[] = {
+    {"load", Target::File, load},
+    {"get_store", Target::File, get_store},
+    {"get", Target::Store, on_key<get_value>},
+    {"set", Target::Store, on_key<set_value>},
+    {"has", Target::Store, on_key<has_key>},
+    {"delete", Target::Store, on_key<delete_key>},
+    {"keys", Target::Store, list<Listing::Keys>},
+    {"values", Target::Store, list<Listing::Values>},
+    {"entries", Target::Store, list<Listing::Entries>},
+    {"length", Target::Store, length},
+    {"clear", Target::Store, clear},
+    {"reset", Target::Store, reset},
+    {"reload", Target::Store, reload},
+    {"save", Target::Store, save},
+};
+
+} // namespace
+
+void StoreService::call(std::string_view operation, CommandCall& call) {
+    const Responder responder = call.responder;
+    auto args = CallArgs::from(call.args);
+    if (!args) {
+        responder.fail(args.error().message);
+        return;
+    }
+    // An unknown operation is reported as such, whatever its arguments.
+    const Operation* found = std::find_if(std::begin(operations), std::end(operations),
+                                          [&](const Operation& entry) { return entry.name == operation; });
+    if (found == std::end(operations)) {
+        responder.fail("store." + std::string(operation) + " is not an operation of the settings store");
+        return;
+    }
+
+    StoreRequest request{*args, responder, m_executor, m_shared, nullptr};
+    if (found->target == Target::Store) {
+        auto id = args->unsigned_number("rid");
+        if (!id) {
+            responder.fail(id.error().message);
+            return;
+        }
+        auto store = m_shared->stores.find(*id);
+        if (store == m_shared->stores.end()) {
+            responder.fail("no store is loaded under " + std::to_string(*id));
+            return;
+        }
+        request.store = store->second;
+    }
+    found->operate(request);
 }
 
 ServiceFactory make_store_service() {

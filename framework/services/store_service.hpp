@@ -32,11 +32,6 @@ class StoreService : public Service {
     struct Shared;
 
   private:
-    void load(const std::string& name, std::optional<nlohmann::ordered_json> defaults,
-              const Responder& responder);
-    void reload(std::uint64_t id, const Responder& responder);
-    void save(std::uint64_t id, const Responder& responder);
-
     Executor& m_executor;
     std::shared_ptr<Shared> m_shared;
 };

@@ -21,18 +21,20 @@ import {
 } from './projection';
 import {
   displayNameOf,
+  failureReason,
   firstFolder,
   loadSettings,
   saveSettings,
   scaleModeOf,
   textEntries,
   transitionMsOf,
+  watchSaves,
 } from './settings';
 import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
 import { FolderSidebar } from './components/FolderSidebar';
 import { FolderView } from './components/FolderView';
-import { HeaderBar } from './components/HeaderBar';
+import { HeaderBar, HeaderNotice } from './components/HeaderBar';
 import { NowShowing } from './components/NowShowing';
 import { PlaylistView } from './components/PlaylistView';
 import { SettingsDialog } from './components/SettingsDialog';
@@ -88,14 +90,16 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
   const step = (direction: -1 | 1) => report(stepTo(ctx, direction));
   const addToPlaylist = () => report(appendSelection(ctx));
 
-  // The key handler and the "playback-state" subscription live as long as the component,
-  // and both are in place before the settings are loaded.
+  // The key handler, the "playback-state" subscription and the watch on the settings file
+  // live as long as the component, and all are in place before the settings are loaded.
   useEffect(() => {
     const removeKeys = installKeyHandler(ctx);
     const stopListening = listenPlaybackState(ctx);
+    const stopWatching = watchSaves(ctx.host, (saveFailure) => ctx.set({ saveFailure }));
     return () => {
       removeKeys();
       stopListening();
+      stopWatching();
     };
   }, [ctx]);
 
@@ -142,12 +146,17 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
             <Transport playback={state.playback} onCommand={(command) => report(sendPlayback(ctx, command))} />
           ) : null
         }
-        notice={
-          state.placeInfo?.singleDisplayFallback ? (
-            <span class="rounded bg-amber-500/20 px-2 py-1 text-xs text-amber-300">
-              No second screen — using a window on this PC
-            </span>
-          ) : null
+        notices={
+          <>
+            {state.placeInfo?.singleDisplayFallback ? (
+              <HeaderNotice>No second screen — using a window on this PC</HeaderNotice>
+            ) : null}
+            {state.saveFailure !== null ? (
+              <HeaderNotice title={state.saveFailure}>
+                Settings could not be saved: {failureReason(state.saveFailure)}
+              </HeaderNotice>
+            ) : null}
+          </>
         }
       />
       <div class="flex min-h-0 flex-1">

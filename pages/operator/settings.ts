@@ -65,10 +65,57 @@ export async function buildDefaultSettings(host: Host): Promise<Settings> {
   return { ...defaultSettings, folders: present.length ? present : [...defaultFolders], playlist: [] };
 }
 
-export async function saveSettings(host: Host, settings: Settings): Promise<void> {
-  const store = await openSettingsStore(host);
-  await store.set(settingsKey, settings);
-  await store.save();
+/** Told after each write of settings.json: null when it reached the file, else the failure's text. */
+export type SaveWatcher = (failure: string | null) => void;
+
+interface SaveWatch {
+  watcher: SaveWatcher;
+  /** How many writes have begun, and the number of the latest one that has told its outcome. */
+  begun: number;
+  told: number;
+}
+
+const saveWatches = new WeakMap<Host, SaveWatch>();
+
+/** Tells `watcher` whether the latest write of the file succeeded; answers the function that stops it. */
+export function watchSaves(host: Host, watcher: SaveWatcher): () => void {
+  const watch: SaveWatch = { watcher, begun: 0, told: 0 };
+  saveWatches.set(host, watch);
+  return () => {
+    if (saveWatches.get(host) === watch) saveWatches.delete(host);
+  };
+}
+
+/** The system's reason at the end of a host's failure text ("…: Not a directory"), else the whole text. */
+export function failureReason(failure: string): string {
+  const cut = failure.lastIndexOf(': ');
+  return cut < 0 ? failure : failure.slice(cut + 2);
+}
+
+// Every write of the file goes through here. Writes may overlap and end in any order; the
+// one begun last decides, since its record is the one the file is meant to hold.
+async function writeStore(host: Host, write: (store: Store) => Promise<unknown>): Promise<void> {
+  const watch = saveWatches.get(host);
+  const number = watch ? ++watch.begun : 0;
+  const tell = (failure: string | null) => {
+    if (!watch || number <= watch.told) return;
+    watch.told = number;
+    watch.watcher(failure);
+  };
+  try {
+    await write(await openSettingsStore(host));
+  } catch (error) {
+    tell(error instanceof Error ? error.message : String(error));
+    throw error;
+  }
+  tell(null);
+}
+
+export function saveSettings(host: Host, settings: Settings): Promise<void> {
+  return writeStore(host, async (store) => {
+    await store.set(settingsKey, settings);
+    await store.save();
+  });
 }
 
 export async function loadSettings(host: Host): Promise<Settings> {
@@ -95,9 +142,10 @@ export async function loadSettings(host: Host): Promise<Settings> {
 }
 
 export async function clearAllSettings(host: Host): Promise<Settings> {
-  const store = await openSettingsStore(host);
-  await store.clear();
-  await store.save();
+  await writeStore(host, async (store) => {
+    await store.clear();
+    await store.save();
+  });
   heldOpens.delete(host);
   const defaults = await buildDefaultSettings(host);
   await saveSettings(host, defaults);

@@ -23,6 +23,8 @@ export interface ConsoleState {
   settingsOpen: boolean;
   displays: DisplayInfo[];
   placeInfo: PlaceInfo | null;
+  /** The failure of the latest write of the settings file; null once one has succeeded. */
+  saveFailure: string | null;
   currentProjection: ProjectionState;
   playback: PlaybackState;
   view: View;
@@ -42,6 +44,7 @@ export function initialConsoleState(): ConsoleState {
     settingsOpen: false,
     displays: [],
     placeInfo: null,
+    saveFailure: null,
     currentProjection: { path: null, kind: null, black: true, transitionMs: 400, scaleMode: 'fit', requestId: 0 },
     playback: defaultPlaybackState(),
     view: 'folder',

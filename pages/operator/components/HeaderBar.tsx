@@ -9,8 +9,17 @@ interface HeaderBarProps {
   onOpenSettings: () => void;
   /** The video transport, drawn after the step buttons while a video is on show. */
   transport?: ComponentChildren;
-  /** The single-display notice, drawn before the settings button. */
-  notice?: ComponentChildren;
+  /** The notices (a single display, a failed save of the settings), drawn before the settings button. */
+  notices?: ComponentChildren;
+}
+
+/** One notice of the header; `title` shows on hover. */
+export function HeaderNotice({ title, children }: { title?: string; children: ComponentChildren }) {
+  return (
+    <span class="rounded bg-amber-500/20 px-2 py-1 text-xs text-amber-300" title={title}>
+      {children}
+    </span>
+  );
 }
 
 const steps = [
@@ -51,7 +60,7 @@ export function HeaderBar(props: HeaderBarProps) {
       ))}
       {props.transport}
       <div class="ml-auto flex items-center gap-2">
-        {props.notice}
+        {props.notices}
         <button
           type="button"
           class="inline-flex items-center gap-1 rounded bg-zinc-800 px-3 py-1.5 text-sm hover:bg-zinc-700"

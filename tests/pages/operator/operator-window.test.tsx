@@ -155,3 +155,49 @@ describe('OperatorWindow', () => {
     expect(document.querySelector('aside:last-of-type .text-sm')!.textContent).toBe('a.png');
   });
 });
+
+describe('the notice of a failed save', () => {
+  const failure = 'the settings could not be saved to /home/u/.local/share/com.olvarn.lumacast/settings.json: Not a directory';
+  const noticeText = 'Settings could not be saved: Not a directory';
+  const notice = () => screen.queryByText(noticeText);
+  const badgeClass = 'rounded bg-amber-500/20 px-2 py-1 text-xs text-amber-300';
+
+  it('shows while the last save has failed, with the system’s reason, and goes once one succeeds', async () => {
+    const host = new ConsoleHost().seedStore(storedRecord());
+    await startConsole(host);
+    expect(notice()).toBeNull();
+    fireEvent.click(screen.getByText('Settings'));
+    const field = screen.getByDisplayValue('400') as HTMLInputElement;
+
+    host.fail('store.save', failure);
+    for (const value of ['900', '950']) {
+      fireEvent.input(field, { target: { value } });
+      await waitFor(() => expect(notice()).not.toBeNull());
+      // The change is made and shown all the same; only the web view's console hears the failure.
+      expect(field.value).toBe(value);
+      expect(consoleError).toHaveBeenLastCalledWith(failure);
+    }
+    expect(screen.getAllByText(noticeText)).toHaveLength(1);
+    expect(notice()!.className).toBe(badgeClass);
+    expect(notice()!.title).toBe(failure);
+    expect(host.savedSettings()).toMatchObject({ transitionMs: 400 });
+
+    host.heal('store.save');
+    fireEvent.input(field, { target: { value: '1000' } });
+    await waitFor(() => expect(notice()).toBeNull());
+    expect(host.savedSettings()).toMatchObject({ transitionMs: 1000 });
+  });
+
+  it('shows from the start when the first run cannot save the defaults, after the single-display badge', async () => {
+    const host = new ConsoleHost().fail('store.save', failure);
+    host.displays = [{ name: 'DUMMY0', isPrimary: true, x: 0, y: 0, width: 1920, height: 1080 }];
+    await startConsole(host);
+    const header = document.querySelector('header .ml-auto')!;
+    expect(Array.from(header.children).map((child) => child.textContent?.trim())).toEqual([
+      'No second screen — using a window on this PC',
+      noticeText,
+      'Settings',
+    ]);
+    expect(host.disk.has('settings.json')).toBe(false);
+  });
+});

@@ -1,11 +1,13 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { defaultFolders } from '../../../pages/shared/constants';
 import {
   buildDefaultSettings,
   clearAllSettings,
+  failureReason,
   loadSettings,
   openSettingsStore,
   saveSettings,
+  watchSaves,
 } from '../../../pages/operator/settings';
 import { ConsoleHost } from '../support/console-host';
 
@@ -157,5 +159,67 @@ describe('clearAllSettings', () => {
     host.fail('store.set');
     await expect(clearAllSettings(host)).rejects.toBe('store.set failed');
     expect(host.disk.get('settings.json')).toEqual({});
+  });
+});
+
+describe('watchSaves', () => {
+  const notADirectory = 'the settings could not be saved to /home/u/.local/share/x: y/settings.json: Not a directory';
+
+  it.each([
+    ['the earlier fails, the later succeeds', ['fail', 'ok'], null],
+    ['the earlier succeeds, the later fails', ['ok', 'fail'], notADirectory],
+  ])('tells the outcome of the write begun last when %s, whichever ends first', async (_case, outcomes, told) => {
+    for (const endOrder of [
+      [0, 1],
+      [1, 0],
+    ]) {
+      const host = new ConsoleHost();
+      const answers: { settle: () => void }[] = [];
+      host.handle('store.save', () => {
+        const outcome = outcomes[answers.length];
+        return new Promise((resolve, reject) =>
+          answers.push({ settle: () => (outcome === 'ok' ? resolve(null) : reject(notADirectory)) }),
+        );
+      });
+      const watcher = vi.fn();
+      watchSaves(host, watcher);
+      const saves = [saveSettings(host, defaultsWith(['/a'])), saveSettings(host, defaultsWith(['/b']))];
+      saves.forEach((save) => save.catch(() => {}));
+      await vi.waitFor(() => expect(answers).toHaveLength(2));
+      for (const index of endOrder) {
+        answers[index].settle();
+        await saves[index].catch(() => {});
+      }
+      expect(watcher.mock.calls.at(-1)).toEqual([told]);
+    }
+  });
+
+  it('counts every way a write can fail, and stops telling once it is stopped', async () => {
+    const host = new ConsoleHost().seedStore({ settings: { folders: ['/m'] } });
+    const watcher = vi.fn();
+    const stop = watchSaves(host, watcher);
+    await saveSettings(host, defaultsWith(['/m']));
+    expect(watcher).toHaveBeenLastCalledWith(null);
+    for (const command of ['store.set', 'store.save', 'store.clear']) {
+      host.fail(command, `${command}: Read-only file system`);
+      const write = command === 'store.clear' ? clearAllSettings(host) : saveSettings(host, defaultsWith([]));
+      await expect(write).rejects.toBe(`${command}: Read-only file system`);
+      expect(watcher).toHaveBeenLastCalledWith(`${command}: Read-only file system`);
+      host.heal(command);
+    }
+    stop();
+    host.fail('store.save');
+    await expect(saveSettings(host, defaultsWith([]))).rejects.toBe('store.save failed');
+    expect(watcher).toHaveBeenCalledTimes(4);
+  });
+});
+
+describe('failureReason', () => {
+  it.each([
+    ['the settings could not be saved to /data/settings.json: No space left on device', 'No space left on device'],
+    ['the settings could not be saved to /odd: name/settings.json: Not a directory', 'Not a directory'],
+    ['the host is not reachable from this page', 'the host is not reachable from this page'],
+  ])('reads %j as %j', (failure, reason) => {
+    expect(failureReason(failure)).toBe(reason);
   });
 });

@@ -126,6 +126,28 @@ TEST_F(FsServiceTest, AFolderIsNotAFileToRead) {
     EXPECT_FALSE(call("next_lines", json{{"rid", 1}}).ok); // no reader was opened
 }
 
+TEST_F(FsServiceTest, OnlyRegularFilesAreRead) {
+    // Read as files, a pipe without a writer would hold a worker for good and /dev/zero would
+    // fill the memory.
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", root / "zero-link");
+    const std::pair<std::string, const char*> cases[] = {
+        {path("pipe"), "a named pipe"},
+        {path("zero-link"), "a character device"},
+        {"/dev/zero", "a character device"},
+        {"/dev/null", "a character device"},
+    };
+    for (const auto& [file, kind] : cases) {
+        for (const char* operation : {"read_file", "read_text_file", "open_lines"}) {
+            Reply reply = call(operation, json{{"path", file}});
+            EXPECT_FALSE(reply.ok) << operation << " " << file;
+            EXPECT_EQ(reply.text, "cannot open " + file + ": it is " + kind + ", not a regular file");
+        }
+    }
+    EXPECT_EQ(ok("read_text_file", {{"path", path("media/notes.txt")}}), json("one\r\ntwo\n\nfour"));
+    EXPECT_EQ(ok("stat", {{"path", path("pipe")}})["isFile"], false);
+}
+
 TEST(FsServiceFactory, AScopePatternThatDoesNotCompileStopsTheStartUp) {
     InlineExecutor executor;
     AppContext context;

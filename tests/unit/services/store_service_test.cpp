@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -237,6 +239,110 @@ TEST_F(StoreServiceTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_NE(reply.text.find("settings.json"), std::string::npos);
     EXPECT_EQ(read(folder / "settings.json"), old_content);
     EXPECT_FALSE(fs::exists(left_behind));
+}
+
+TEST_F(StoreServiceTest, AFailedSaveSaysWhyOnceAndTheNextSaveThatSucceedsWritesTheRecord) {
+    const fs::path store_path = folder / "settings.json";
+    struct Case {
+        const char* name;
+        std::function<void()> break_it;   // makes the saves fail
+        std::function<void()> mend_it;    // lets them succeed again
+        int rename_error;                 // what the rename answers while it is broken, 0: the system's
+        std::string reason;
+    };
+    int rename_error = 0;
+    const Case cases[] = {
+        {"the data folder's path is taken by a plain file",
+         [&] {
+             fs::remove_all(root / "data");
+             write(root / "data", "a file");
+         },
+         [&] { fs::remove(root / "data"); }, 0,
+         "Not a directory"},
+        {"the file is immutable", [] {}, [] {}, EPERM, "Operation not permitted"},
+        {"the mount is read-only", [] {}, [] {}, EROFS, "Read-only file system"},
+        {"the disk is full", [] {}, [] {}, ENOSPC, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root / "data");
+        fs::create_directories(root / "data");
+        auto service = make([&](const fs::path& from, const fs::path& to) {
+            return rename_error != 0 ? rename_error : system_rename(from, to);
+        });
+        auto rid = load(*service);
+        c.break_it();
+        rename_error = c.rename_error;
+        ok(*service, "set", {{"rid", rid}, {"key", "settings"}, {"value", "changed"}});
+
+        testing::internal::CaptureStderr();
+        Reply reply = call(*service, "save", {{"rid", rid}});
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string text = "the settings could not be saved to " + store_path.string() + ": " + c.reason;
+        EXPECT_FALSE(reply.ok);
+        EXPECT_EQ(reply.text, text);
+        EXPECT_EQ(said, "lumacast: " + text + "\n");
+        // The record stays as it was changed, and nothing is left behind in the folder.
+        EXPECT_EQ(ok(*service, "get", {{"rid", rid}, {"key", "settings"}}), json::array({"changed", true}));
+        if (fs::is_directory(folder)) {
+            EXPECT_EQ(snapshot(folder).size(), 0u);
+        }
+
+        c.mend_it();
+        rename_error = 0;
+        testing::internal::CaptureStderr();
+        ok(*service, "save", {{"rid", rid}});
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(json::parse(read(store_path)), (json{{"settings", "changed"}}));
+    }
+}
+
+TEST_F(StoreServiceTest, TheLastWriteWhenTheProgramEndsSaysWhyItFailed) {
+    auto service = make();
+    auto rid = load(*service);
+    ok(*service, "set", {{"rid", rid}, {"key", "unsaved"}, {"value", 42}});
+    fs::create_directories(root / "data");
+    write(folder, "a file where the folder goes");
+    testing::internal::CaptureStderr();
+    service.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "lumacast: the settings could not be saved to " + (folder / "settings.json").string() +
+                  ": Not a directory\n");
+}
+
+TEST_F(StoreServiceTest, ASettingsFileThatIsNoRegularFileIsKeptAsideUnread) {
+    fs::create_directories(folder);
+    const fs::path store_path = folder / "settings.json";
+    struct Case {
+        const char* name;
+        std::function<void()> make_it;
+        fs::file_type kept_as;
+        std::string reason;
+    } cases[] = {
+        {"a named pipe with no writer", [&] { ASSERT_EQ(::mkfifo(store_path.c_str(), 0600), 0); },
+         fs::file_type::fifo, "it is a named pipe, not a regular file"},
+        {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", store_path); },
+         fs::file_type::symlink, "it is a character device, not a regular file"},
+        {"a folder", [&] { fs::create_directory(store_path); }, fs::file_type::directory, "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder))
+            fs::remove_all(entry.path());
+        c.make_it();
+        testing::internal::CaptureStderr();
+        auto service = make();
+        auto rid = ok(*service, "load", {{"path", "settings.json"}, {"defaults", {{"fresh", true}}}});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::array({"fresh"}));
+        EXPECT_NE(said.find("(" + c.reason + ")"), std::string::npos) << said;
+
+        auto kept = files_named(folder, "settings.json.unreadable-");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(fs::symlink_status(kept.front()).type(), c.kept_as);
+        ok(*service, "save", {{"rid", rid}});
+        EXPECT_EQ(json::parse(read(store_path)), (json{{"fresh", true}}));
+    }
 }
 
 TEST_F(StoreServiceTest, OpenStoresAreWrittenWhenTheProgramEnds) {

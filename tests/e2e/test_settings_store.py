@@ -1,0 +1,90 @@
+"""The operator's settings when the program's data folder cannot be made: the program starts all
+the same, the console says that the settings could not be saved and why, standard error says so
+once for each failed save, and the first save that succeeds writes the record as it stands.
+"""
+
+import json
+import os
+import unittest
+
+from harness import LumacastTestCase, WebDriver, artifact_path, wait_until
+
+APP_FOLDER = "com.olvarn.lumacast"
+
+# The centre of the first element under `selector` whose text is `text`, in page coordinates.
+LOCATE = """
+const [selector, text] = arguments;
+const found = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
+if (!found) return null;
+const r = found.getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
+
+NOTICES = "return [...document.querySelectorAll('header span')].map((e) => e.textContent.trim())"
+
+
+class TestSettingsThatCannotBeSaved(LumacastTestCase):
+    MONITORS = 2
+
+    def setUp(self):
+        super().setUp()
+        self.driver = WebDriver(self.x)
+        # A plain file where the data folder's parent should be: nothing below it can be made.
+        self.blocker = os.path.join(self.driver.home, "blocked")
+        with open(self.blocker, "w") as f:
+            f.write("not a folder")
+        self.driver.env["XDG_DATA_HOME"] = os.path.join(self.blocker, "share")
+        self.settings_file = os.path.join(self.blocker, "share", APP_FOLDER, "settings.json")
+        self.driver.start()
+        self.addCleanup(self.driver.stop)
+        self.session = self.driver.new_session()
+        self.addCleanup(self.session.close)
+        self.session.switch_to_title("Lumacast")
+        self.operator = self.x.wait_window("Lumacast")
+
+    def save_failures(self):
+        """The lines of the program's standard error that tell of a failed save."""
+        with open(os.path.join(self.driver._dir, "driver.log"), errors="replace") as f:
+            return [line.rstrip("\n") for line in f if "could not be saved" in line]
+
+    def notices(self):
+        return self.session.execute(NOTICES)
+
+    def click(self, selector, text):
+        where = wait_until(lambda: self.session.execute(LOCATE, selector, text), 15, what=f"{selector} {text!r}")
+        g = self.x.geometry(self.operator)
+        self.x.click(g.x + where[0], g.y + where[1])
+
+    def test_the_console_and_standard_error_tell_of_each_failed_save_until_one_succeeds(self):
+        line = f"lumacast: the settings could not be saved to {self.settings_file}: Not a directory"
+        notice = "Settings could not be saved: Not a directory"
+
+        # The first run saves its defaults at once; that save fails.
+        wait_until(lambda: notice in self.notices(), 60, what="the notice of the failed save")
+        wait_until(lambda: self.save_failures() == [line], 15, what="one line on standard error")
+
+        # The operator changes the transition time by hand; every keystroke saves, and fails.
+        self.x.activate(self.operator)
+        self.click("header button", "Settings")
+        self.click("input[type=number]", "")
+        self.x.press("ctrl+a", "9", "0")
+        wait_until(lambda: self.session.execute("return document.querySelector('input[type=number]').value") == "90",
+                   15, what="the new duration in its field")
+        wait_until(lambda: len(self.save_failures()) == 3, 15, what="a line for each failed save")
+        self.assertEqual(self.save_failures(), [line] * 3)
+        self.assertEqual(self.notices().count(notice), 1)
+        self.x.screenshot(artifact_path("settings-not-saved.png"))
+
+        # Once the folder can be made, the next change is saved whole and the notice goes.
+        os.remove(self.blocker)
+        self.x.press("0")
+        wait_until(lambda: notice not in self.notices(), 15, what="the notice to go")
+        with open(self.settings_file) as f:
+            saved = json.load(f)["settings"]
+        self.assertEqual(saved["transitionMs"], 900)
+        self.assertEqual(set(saved), {"folders", "outputDisplayName", "transitionMs", "scaleMode", "playlist"})
+        self.assertEqual(len(self.save_failures()), 3)
+
+
+if __name__ == "__main__":
+    unittest.main()
