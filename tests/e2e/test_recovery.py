@@ -17,7 +17,6 @@ from harness import HarnessError, close_to, descendants, settings_path, wait_unt
 from media import MediaTestCase, solid_picture
 
 RED = (255, 0, 0)
-GREEN = (0, 255, 0)
 BLACK = (0, 0, 0)
 
 # DUMMY1, where the output window stands fullscreen.
@@ -34,9 +33,8 @@ def ended_line(window):
 class TestRecovery(MediaTestCase):
     @staticmethod
     def make_media(folder):
-        """Two solid pictures, in name order: → from no selection projects the red one."""
-        solid_picture(os.path.join(folder, "a-red.png"), "red")
-        solid_picture(os.path.join(folder, "b-green.png"), "lime")
+        """One solid picture, so that → and B give the same picture each time they are pressed."""
+        solid_picture(os.path.join(folder, "red.png"), "red")
 
     def start(self, webdriver=False):
         """The program on the media folder, its output fullscreen on DUMMY1; with `webdriver`, the
@@ -91,7 +89,9 @@ class TestRecovery(MediaTestCase):
         return close_to(self.centre(), colour, tolerance=12)
 
     def press_until_shown(self, key, colour, deadline):
-        """Presses `key` in the console, once a second, until the output shows `colour`."""
+        """Presses `key` in the console, once a second, until the output shows `colour`. A press
+        that comes before the page is ready does nothing; a second one of the same key does
+        nothing more than the first."""
         while True:
             self.x.activate(self.operator)
             self.x.press(key)
@@ -110,12 +110,12 @@ class TestRecovery(MediaTestCase):
         with open(settings_path(self.program.env)) as f:
             stored = json.load(f)
         self.press_until_shown("Right", RED, time.monotonic() + 60)
-        self.press_until_shown("Right", GREEN, time.monotonic() + RECOVERY_S)
 
         with self.subTest("the console's process"):
             killed = time.monotonic()
             self.kill("operator")
-            # The console starts over with nothing selected: → projects the folder's first item.
+            # The output keeps the picture: only a console that answers again blacks it out.
+            self.press_until_shown("b", BLACK, killed + RECOVERY_S)
             self.press_until_shown("Right", RED, killed + RECOVERY_S)
             self.check_replaced("operator")
 
@@ -123,10 +123,9 @@ class TestRecovery(MediaTestCase):
             killed = time.monotonic()
             self.kill("output")
             wait_until(lambda: self.shows(BLACK), RECOVERY_S, what="the output black again")
-            self.press_until_shown("Return", RED, killed + RECOVERY_S)
+            self.press_until_shown("Right", RED, killed + RECOVERY_S)
             self.check_replaced("output")
 
-        self.press_until_shown("Right", GREEN, time.monotonic() + RECOVERY_S)
         with self.subTest("both at once"):
             killed = time.monotonic()
             self.kill("operator", "output")
