@@ -69,9 +69,9 @@ class TestRecovery(MediaTestCase):
 
     def check_replaced(self, *windows):
         """The host said once for each end which window's process ended; new processes replace them."""
-        stderr = self.program.stderr_text()
         for window in windows:
-            self.assertEqual(stderr.count(ended_line(window)), self.ends[window], stderr)
+            wait_until(lambda: self.program.stderr_text().count(ended_line(window)) == self.ends[window], 10,
+                       what=f"the host telling that the {window} window's web process ended")
         known = set(self.processes.values())
         started = wait_until(lambda: set(web_processes(self.program.pid) or []) - known, RECOVERY_S,
                              what="the new web processes")
@@ -137,6 +137,23 @@ class TestRecovery(MediaTestCase):
         with open(settings_path(self.program.env)) as f:
             self.assertEqual(json.load(f), stored)
         self.assertNotIn("not loaded again", self.program.stderr_text())
+
+    def test_a_page_whose_process_ends_three_times_within_a_minute_is_not_loaded_again(self):
+        self.start()
+        # WebKit ends the whole program (its "readPIDFromPeer" error) when a process that it
+        # starts dies before it has reported in: each process is given time to come up.
+        self.press_until_shown("Right", RED, time.monotonic() + 60)
+        for _ in range(2):
+            self.kill("output")
+            self.check_replaced("output")
+            time.sleep(2)
+        self.kill("output")
+        wait_until(lambda: "it has ended 3 times within a minute, so its page is not loaded again"
+                   in self.program.stderr_text(), 10, what="the host giving up on the output's page")
+        time.sleep(3)
+        left = [pid for pid in descendants(self.program.pid) if command(pid) == "WebKitWebProces"]
+        self.assertEqual(left, [self.processes["operator"]])
+        self.assertTrue(self.program.running())
 
     def test_windows_the_program_closes_are_not_taken_for_crashes(self):
         self.start()
