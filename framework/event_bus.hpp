@@ -28,6 +28,9 @@ class EventBus : public Service {
 
     std::string_view name() const override { return "event"; }
     void call(std::string_view operation, CommandCall& call) override;
+    /// The page's listeners go: events must not reach a page that no longer listens, and the
+    /// page loaded again registers its own.
+    void page_ended(std::string_view window_label) override { drop_window(window_label); }
 
     void listen(std::string_view window_label, std::string_view event, std::int64_t handler);
     void unlisten(std::string_view window_label, std::string_view event, std::int64_t handler);

@@ -2,6 +2,7 @@
 #include "framework/application.hpp"
 #include "framework/app_builder.hpp"
 #include "framework/event_bus.hpp"
+#include "framework/page_recovery.hpp"
 #include "framework/router.hpp"
 #include "framework/services/unsupported_service.hpp"
 
@@ -91,6 +92,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
     void stop_watching_displays();
     [[noreturn]] static void fatal(const std::string& message);
     void window_closed(const std::string& label);
+    bool web_process_ended(const std::string& label, ProcessEnd why);
 
     AppContext m_context;
     SetupHook m_setup;
@@ -99,6 +101,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
     std::vector<std::unique_ptr<Service>> m_services;
     std::unique_ptr<CallAuthority> m_authority;
     EventBus m_bus;
+    PageRecovery m_recovery;
     std::unique_ptr<Router> m_router;
     std::unique_ptr<LocalFileServer> m_local_files;
     GObjectPtr<WebKitWebContext> m_web_context;
@@ -191,6 +194,9 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
         m_router->dispatch(std::move(call));
     };
     m_env.closed = [this](const std::string& label) { window_closed(label); };
+    m_env.process_ended = [this](const std::string& label, ProcessEnd why) {
+        return web_process_ended(label, why);
+    };
 
     m_automation = gtk::Automation::attach(m_web_context.get(), m_context.identity, [this] {
         std::vector<WebKitWebView*> views;
@@ -281,6 +287,20 @@ void Application::Impl::window_closed(const std::string& label) {
     m_bus.drop_window(label);
     if (!find_any_window_open())
         g_main_loop_quit(m_loop);
+}
+
+bool Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
+    // The page has gone with every call it was waiting on: each service lets go of what it
+    // kept for that page.
+    m_bus.page_ended(label);
+    for (auto& service : m_services)
+        service->page_ended(label);
+    PageRecovery::Decision decision = m_recovery.process_ended(label, why);
+    if (!decision.message.empty()) {
+        std::fprintf(stderr, "%s\n", decision.message.c_str());
+        std::fflush(stderr);
+    }
+    return decision.reload;
 }
 
 int Application::Impl::run_loop() {

@@ -3,6 +3,7 @@
 #include "framework/context.hpp"
 #include "framework/platform.hpp"
 #include "framework/services/call_args.hpp"
+#include "gobject_ptr.hpp"
 #include "native_windows.hpp"
 
 #include <gtk/gtk.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <vector>
 
 namespace lumacast::gtk {
 
@@ -18,6 +20,9 @@ namespace {
 using nlohmann::json;
 
 enum class DialogKind { Message, Open, Save };
+
+// Each dialog carries the label of the window whose page asked for it.
+constexpr const char* asking_window_key = "lumacast-asking-window";
 
 // What a dialog needs until it answers; owned by the dialog's signal connection.
 struct PendingDialog {
@@ -83,7 +88,8 @@ void attach_to(GtkWindow* dialog, GtkWindow* parent) {
     gtk_window_group_add_window(gtk_window_get_group(parent), dialog);
 }
 
-void show(GtkWidget* dialog, GtkWindow* parent, PendingDialog* pending) {
+void show(GtkWidget* dialog, GtkWindow* parent, const std::string& asking_window, PendingDialog* pending) {
+    g_object_set_data_full(G_OBJECT(dialog), asking_window_key, g_strdup(asking_window.c_str()), g_free);
     attach_to(GTK_WINDOW(dialog), parent);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     g_signal_connect_data(dialog, "response", G_CALLBACK(response_cb), pending, pending_free_cb,
@@ -112,8 +118,8 @@ Result<GtkButtonsType> buttons_type(const std::optional<std::string>& buttons) {
     return Error{"invalid argument buttons: expected \"Ok\", \"OkCancel\" or \"YesNo\""};
 }
 
-Status show_message(const CallArgs& args, GtkWindow* parent, const std::string& default_title,
-                    const Responder& responder) {
+Status show_message(const CallArgs& args, GtkWindow* parent, const std::string& asking_window,
+                    const std::string& default_title, const Responder& responder) {
     auto message = args.string("message");
     auto title = args.optional_string("title");
     auto kind = args.optional_string("kind");
@@ -137,11 +143,12 @@ Status show_message(const CallArgs& args, GtkWindow* parent, const std::string& 
     GtkWidget* dialog =
         gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, *type, *button_set, "%s", message->c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title->value_or(default_title).c_str());
-    show(dialog, parent, new PendingDialog{DialogKind::Message, false, responder});
+    show(dialog, parent, asking_window, new PendingDialog{DialogKind::Message, false, responder});
     return success();
 }
 
-Status show_picker(DialogKind kind, const CallArgs& args, GtkWindow* parent, const Responder& responder) {
+Status show_picker(DialogKind kind, const CallArgs& args, GtkWindow* parent, const std::string& asking_window,
+                   const Responder& responder) {
     auto title = args.optional_string("title");
     auto directory = args.optional_bool("directory", false);
     auto multiple = args.optional_bool("multiple", false);
@@ -188,7 +195,7 @@ Status show_picker(DialogKind kind, const CallArgs& args, GtkWindow* parent, con
         // to choose and a typed path is not taken: start in the home folder instead.
         gtk_file_chooser_set_current_folder(chooser, g_get_home_dir());
     }
-    show(dialog, parent, new PendingDialog{kind, many, responder});
+    show(dialog, parent, asking_window, new PendingDialog{kind, many, responder});
     return success();
 }
 
@@ -207,14 +214,31 @@ void DialogService::call(std::string_view operation, CommandCall& call) {
     auto* windows = dynamic_cast<NativeWindows*>(call.app);
     GtkWindow* parent = windows ? windows->native_window(call.source.window_label) : nullptr;
     Status shown = Error{"dialog." + std::string(operation) + " is not an operation of the dialogs"};
+    const std::string& asking = call.source.window_label;
     if (operation == "message")
-        shown = show_message(*args, parent, m_default_title, responder);
+        shown = show_message(*args, parent, asking, m_default_title, responder);
     else if (operation == "open")
-        shown = show_picker(DialogKind::Open, *args, parent, responder);
+        shown = show_picker(DialogKind::Open, *args, parent, asking, responder);
     else if (operation == "save")
-        shown = show_picker(DialogKind::Save, *args, parent, responder);
+        shown = show_picker(DialogKind::Save, *args, parent, asking, responder);
     if (!shown)
         responder.fail(shown.error().message);
+}
+
+void DialogService::page_ended(std::string_view window_label) {
+    // The list holds no references of its own: each dialog of the page is held until the
+    // loop that destroys them has reached it.
+    std::vector<GObjectPtr<GtkWidget>> asked;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        const auto* asking = static_cast<const char*>(g_object_get_data(G_OBJECT(item->data), asking_window_key));
+        if (asking && window_label == asking)
+            asked.push_back(GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref(item->data))));
+    }
+    g_list_free(windows);
+    // Destroyed without a response, a dialog answers its call as unanswered.
+    for (const auto& dialog : asked)
+        gtk_widget_destroy(dialog.get());
 }
 
 std::string DialogService::page_script() const {

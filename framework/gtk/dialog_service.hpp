@@ -20,6 +20,9 @@ class DialogService : public Service {
     /// Replaces the page's `alert` and `confirm` with this service's message dialog; both
     /// answer with a promise (`confirm`'s gives true for Ok).
     std::string page_script() const override;
+    /// Closes the dialogs that the page asked for: nobody waits for their choice any more, and
+    /// each would keep its window modal over the page loaded again.
+    void page_ended(std::string_view window_label) override;
 
   private:
     std::string m_default_title;

@@ -33,6 +33,8 @@ Result<CommandCall> read_call(JSCValue* message) {
         g_autofree char* text = jsc_value_to_string(message);
         return read_call_text(text);
     }
+    // An object comes from the dialog service's page script, whose alert and confirm post
+    // their {cmd, args} as they are.
     if (!jsc_value_is_object(message))
         return Error{"a page call must be an object {cmd, args}"};
     g_autoptr(JSCValue) command = jsc_value_object_get_property(message, "cmd");
@@ -118,6 +120,7 @@ void WebWindow::build(const WindowDefinition& definition) {
                                      "is-controlled-by-automation", m_env.controlled_by_automation, nullptr));
     g_object_unref(content);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
 
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
     apply_compositing(settings);
@@ -188,7 +191,8 @@ void WebWindow::build(const WindowDefinition& definition) {
     if (definition.fullscreen)
         gtk_window_fullscreen(m_window);
 
-    webkit_web_view_load_uri(m_view, page_address(definition.url).c_str());
+    m_page = page_address(definition.url);
+    webkit_web_view_load_uri(m_view, m_page.c_str());
     gtk_widget_show(GTK_WIDGET(m_view));
     if (definition.visible) {
         gtk_widget_show(GTK_WIDGET(m_window));
@@ -200,6 +204,7 @@ void WebWindow::build(const WindowDefinition& definition) {
 }
 
 WebWindow::~WebWindow() {
+    stop_watching_view();
     if (m_window) {
         g_signal_handlers_disconnect_by_data(m_window, this);
         gtk_widget_destroy(GTK_WIDGET(m_window));
@@ -268,8 +273,45 @@ gboolean WebWindow::decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decis
     }
 }
 
+void WebWindow::web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    ProcessEnd why = ProcessEnd::Crashed;
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+        why = ProcessEnd::ExceededMemoryLimit;
+    else if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        why = ProcessEnd::Requested;
+    try {
+        // The view shows its last frame and takes no input until a new process loads the
+        // page; the load waits for the engine to finish with the process that ended.
+        if (self->m_env.process_ended(self->m_label, why) && !self->m_load_page_source)
+            self->m_load_page_source = g_idle_add(load_page_cb, self);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumacast: %s\n", error.what());
+    }
+}
+
+gboolean WebWindow::load_page_cb(gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    self->m_load_page_source = 0;
+    if (self->m_view)
+        webkit_web_view_load_uri(self->m_view, self->m_page.c_str());
+    return G_SOURCE_REMOVE;
+}
+
+void WebWindow::stop_watching_view() {
+    // A view that goes with its window ends its web process too: that is no crash.
+    if (m_view)
+        g_signal_handlers_disconnect_by_data(m_view, this);
+    if (m_load_page_source) {
+        g_source_remove(m_load_page_source);
+        m_load_page_source = 0;
+    }
+}
+
 void WebWindow::destroy_cb(GtkWidget*, gpointer data) {
     auto* self = static_cast<WebWindow*>(data);
+    self->stop_watching_view();
     self->m_ops.reset();
     self->m_window = nullptr;
     self->m_view = nullptr;

@@ -2,6 +2,7 @@
 
 #include "framework/command.hpp"
 #include "framework/context.hpp"
+#include "framework/page_recovery.hpp"
 #include "framework/platform.hpp"
 
 #include <gtk/gtk.h>
@@ -23,6 +24,9 @@ struct WindowEnv {
     std::function<void(CommandCall)> dispatch;
     /// Told when a window has been destroyed.
     std::function<void(const std::string& label)> closed;
+    /// Told when a window's web process has ended while the window stays; answers whether
+    /// the window loads its page again.
+    std::function<bool(const std::string& label, ProcessEnd why)> process_ended;
 };
 
 /// One GTK window holding one web view, made from a window definition.
@@ -51,13 +55,19 @@ class WebWindow {
     static gboolean decide_policy_cb(WebKitWebView*, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
     static void destroy_cb(GtkWidget*, gpointer self);
+    static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                          gpointer self);
+    static gboolean load_page_cb(gpointer self);
+    void stop_watching_view();
 
     std::string m_label;
+    std::string m_page; // the address of the window's page
     WindowEnv& m_env;
     GtkWindow* m_window = nullptr; // owned by GTK as a toplevel until it is destroyed
     WebKitWebView* m_view = nullptr;
     std::unique_ptr<WindowOps> m_ops;
     GtkCssProvider* m_background = nullptr;
+    guint m_load_page_source = 0; // a pending load of the page after its process ended
 };
 
 } // namespace lumacast::gtk

@@ -105,6 +105,28 @@ TEST_F(EventBusTest, AWindowThatGoesAwayDropsEveryListener) {
     EXPECT_EQ(deliveries, (std::vector<Delivery>{{"operator", "a", 1}}));
 }
 
+TEST_F(EventBusTest, APageThatEndsLeavesNoListenerBehindForThePageLoadedAgain) {
+    call("output", "listen", json{{"event", "a"}, {"handler", 1}});
+    call("output", "listen", json{{"event", "a"}, {"handler", 7}});
+    call("operator", "listen", json{{"event", "a"}, {"handler", 1}});
+
+    bus.page_ended("output");
+    call("operator", "emit", json{{"event", "a"}, {"payload", 1}});
+
+    // The new page counts its handlers from 1 again; once it stops listening, nothing of the
+    // old page's is left to draw events to it.
+    call("output", "listen", json{{"event", "a"}, {"handler", 1}});
+    call("operator", "emit", json{{"event", "a"}, {"payload", 2}});
+    call("output", "unlisten", json{{"event", "a"}, {"handler", 1}});
+    EXPECT_FALSE(bus.listens("output", "a"));
+    call("operator", "emit", json{{"event", "a"}, {"payload", 3}});
+
+    EXPECT_EQ(deliveries, (std::vector<Delivery>{{"operator", "a", 1},
+                                                 {"operator", "a", 2},
+                                                 {"output", "a", 2},
+                                                 {"operator", "a", 3}}));
+}
+
 TEST_F(EventBusTest, MalformedCallsFailWithTheKeyAndChangeNothing) {
     struct Case {
         const char* operation;
