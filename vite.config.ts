@@ -33,5 +33,9 @@ export default defineConfig({
   test: {
     environment: 'happy-dom',
     include: ['tests/pages/**/*.test.{ts,tsx}'],
+    // A test that starts the whole console takes a second or two on an idle machine, and up
+    // to 8 s while other builds keep every core busy (load 50 on 8 cores); Vitest's default
+    // of 5 s would fail such tests for being slow, not wrong.
+    testTimeout: 30_000,
   },
 });

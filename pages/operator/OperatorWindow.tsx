@@ -30,6 +30,7 @@ import {
   transitionMsOf,
   watchSaves,
 } from './settings';
+import { report } from './report';
 import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
 import { FolderSidebar } from './components/FolderSidebar';
@@ -42,11 +43,6 @@ import { Transport } from './components/Transport';
 
 interface OperatorWindowProps {
   host: Host;
-}
-
-/** A failure that an action does not catch ends that action and reaches only the console. */
-function report(action: Promise<unknown>) {
-  action.catch((error) => console.error(error));
 }
 
 /** Holds the state in one record whose latest value the actions can read between draws. */

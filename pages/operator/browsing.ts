@@ -14,8 +14,22 @@ export interface Crumb {
 // The web view's locale-aware comparison in its default locale and options.
 const collator = new Intl.Collator();
 
+// The latest open of each console. An operator who opens one folder and at once another
+// (a breadcrumb, Up, Refresh, a subfolder, the sidebar) expects the one asked for last, however
+// long the first one takes to list: an open that a later one has overtaken stops asking for
+// details, drops what it has found and leaves `loading` to the later one.
+const latestOpen = new WeakMap<ConsoleContext, number>();
+
+/** Makes a new open the latest of `ctx`; answers whether it still is. */
+function startOpen(ctx: ConsoleContext): () => boolean {
+  const ticket = (latestOpen.get(ctx) ?? 0) + 1;
+  latestOpen.set(ctx, ticket);
+  return () => latestOpen.get(ctx) === ticket;
+}
+
 /** Lists `folder` and shows it; a folder that cannot be listed shows as empty. */
 export async function openDir(ctx: ConsoleContext, folder: string): Promise<void> {
+  const isLatest = startOpen(ctx);
   ctx.set({ loading: true });
   try {
     const entries = await fs.readDir(ctx.host, folder);
@@ -24,6 +38,7 @@ export async function openDir(ctx: ConsoleContext, folder: string): Promise<void
     // One details request per entry, each after the previous one has answered, so that a
     // large folder never floods the host with parallel requests.
     for (const entry of entries) {
+      if (!isLatest()) return;
       if (!entry.name) continue;
       const path = joinPath(folder, entry.name);
       try {
@@ -40,14 +55,21 @@ export async function openDir(ctx: ConsoleContext, folder: string): Promise<void
         // An entry whose details cannot be read is left out.
       }
     }
+    if (!isLatest()) return;
     subfolders.sort(collator.compare);
     ctx.set({ subfolders, mediaItems, currentDir: folder });
   } catch (error) {
     console.error('Failed to read folder', error);
-    ctx.set({ subfolders: [], mediaItems: [] });
+    if (isLatest()) ctx.set({ subfolders: [], mediaItems: [] });
   } finally {
-    ctx.set({ loading: false });
+    if (isLatest()) ctx.set({ loading: false });
   }
+}
+
+/** Shows no folder at all, also over an open that is still listing: no media folder is left. */
+export function showNoFolder(ctx: ConsoleContext): void {
+  startOpen(ctx);
+  ctx.set({ rootFolder: null, currentDir: null, subfolders: [], mediaItems: [], loading: false });
 }
 
 /** The media items under the kind filter, in a stable sort by name or by newest date. */
@@ -121,7 +143,7 @@ export async function removeFolder(ctx: ConsoleContext, folder: string): Promise
   const remaining = ctx.state().settings;
   const next = remaining === null ? null : firstFolder(remaining);
   if (next === null) {
-    ctx.set({ rootFolder: null, currentDir: null, subfolders: [], mediaItems: [] });
+    showNoFolder(ctx);
     return;
   }
   ctx.set({ rootFolder: next });

@@ -1,5 +1,5 @@
 // Clearing every setting back to the defaults, from the settings dialog.
-import { openDir } from './browsing';
+import { openDir, showNoFolder } from './browsing';
 import { placeOutput } from './displays';
 import { clearAllSettings, firstFolder } from './settings';
 import type { ConsoleContext } from './state';
@@ -15,7 +15,7 @@ export async function clearAll(ctx: ConsoleContext): Promise<void> {
   const root = firstFolder(settings);
   ctx.set({ settings, rootFolder: root });
   if (root !== null) await openDir(ctx, root);
-  else ctx.set({ currentDir: null, subfolders: [], mediaItems: [] });
+  else showNoFolder(ctx);
   await placeOutput(ctx, null);
   ctx.set({ settingsOpen: false });
 }

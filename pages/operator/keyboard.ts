@@ -2,6 +2,7 @@
 // and Space toggles a shown video. Fields and selectors keep their own keys.
 import { eventNames } from '../shared/constants';
 import { blackout, projectSelected, step } from './projection';
+import { report } from './report';
 import type { ConsoleContext } from './state';
 
 // Buttons are not among these: with a button focused the console still takes its keys.
@@ -11,27 +12,26 @@ const keyKeepingTags = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 export function handleKey(ctx: ConsoleContext, event: KeyboardEvent): boolean {
   const focused = document.activeElement;
   if (focused && keyKeepingTags.has(focused.tagName)) return false;
-  const fail = (action: Promise<unknown>) => action.catch((error) => console.error(error));
   // Modifier keys are not considered, and every auto-repeated press acts again.
   switch (event.key) {
     case 'Enter':
-      fail(projectSelected(ctx));
+      report(projectSelected(ctx));
       break;
     case 'b':
     case 'B':
     case 'Escape':
-      fail(blackout(ctx));
+      report(blackout(ctx));
       break;
     case 'ArrowLeft':
-      fail(step(ctx, -1));
+      report(step(ctx, -1));
       break;
     case 'ArrowRight':
-      fail(step(ctx, 1));
+      report(step(ctx, 1));
       break;
     case ' ': {
       const shown = ctx.state().currentProjection;
       if (shown.kind !== 'video' || shown.black) return false;
-      fail(ctx.host.emit(eventNames.playbackCommand, { type: 'toggle' }));
+      report(ctx.host.emit(eventNames.playbackCommand, { type: 'toggle' }));
       break;
     }
     default:

@@ -1,5 +1,6 @@
 // The operator console's state: one record held by `OperatorWindow`, and the handle through
 // which the console's actions read and change it.
+import { defaultSettings } from '../shared/constants';
 import type { Host } from '../shared/host';
 import { defaultPlaybackState } from '../shared/playback';
 import type { DisplayInfo, MediaItem, PlaceInfo, PlaybackState, ProjectionState, Settings } from '../shared/types';
@@ -45,7 +46,14 @@ export function initialConsoleState(): ConsoleState {
     displays: [],
     placeInfo: null,
     saveFailure: null,
-    currentProjection: { path: null, kind: null, black: true, transitionMs: 400, scaleMode: 'fit', requestId: 0 },
+    currentProjection: {
+      path: null,
+      kind: null,
+      black: true,
+      transitionMs: defaultSettings.transitionMs,
+      scaleMode: defaultSettings.scaleMode,
+      requestId: 0,
+    },
     playback: defaultPlaybackState(),
     view: 'folder',
   };

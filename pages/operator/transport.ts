@@ -1,7 +1,7 @@
 // The console's side of video playback: commands go out on "playback-command", and the
 // output window's reports on "playback-state" replace `playback` whole.
 import { eventNames } from '../shared/constants';
-import type { Unlisten } from '../shared/host';
+import { listenUntilStopped } from '../shared/listening';
 import type { PlaybackCommand, PlaybackState } from '../shared/types';
 import type { ConsoleContext } from './state';
 
@@ -9,22 +9,9 @@ export async function sendPlayback(ctx: ConsoleContext, command: PlaybackCommand
   await ctx.host.emit(eventNames.playbackCommand, command);
 }
 
-/**
- * Subscribes to the output window's reports for as long as the returned function is not
- * called; a subscription that completes after that is stopped at once.
- */
+/** Subscribes to the output window's reports for as long as the returned function is not called. */
 export function listenPlaybackState(ctx: ConsoleContext): () => void {
-  let stopped = false;
-  let unlisten: Unlisten | null = null;
-  ctx.host
-    .listen<PlaybackState>(eventNames.playbackState, (report) => ctx.set({ playback: report }))
-    .then((stop) => {
-      if (stopped) stop();
-      else unlisten = stop;
-    })
-    .catch((error) => console.error(error));
-  return () => {
-    stopped = true;
-    unlisten?.();
-  };
+  return listenUntilStopped<PlaybackState>(ctx.host, eventNames.playbackState, (report) =>
+    ctx.set({ playback: report }),
+  );
 }

@@ -1,8 +1,9 @@
 // The page of the output window: cross-fading image and video layers under a black overlay,
 // driven by the console's projections and playback commands, reporting the playback state.
 import { useEffect, useMemo, useRef, useState } from 'preact/hooks';
-import { eventNames } from '../shared/constants';
-import type { Host, Unlisten } from '../shared/host';
+import { defaultSettings, eventNames } from '../shared/constants';
+import type { Host } from '../shared/host';
+import { listenUntilStopped } from '../shared/listening';
 import { localFileUrl } from '../shared/local-file';
 import { defaultPlaybackState } from '../shared/playback';
 import type { PlaybackCommand, PlaybackState, ProjectionState } from '../shared/types';
@@ -42,8 +43,8 @@ function playIgnoringRefusal(video: HTMLVideoElement) {
 export function OutputWindow({ host }: { host: Host }) {
   const [blackVisible, setBlackVisible] = useState(true);
   const [blackOpacity, setBlackOpacity] = useState(1);
-  const [transitionMs, setTransitionMs] = useState(400);
-  const [scaleMode, setScaleMode] = useState('fit');
+  const [transitionMs, setTransitionMs] = useState<number>(defaultSettings.transitionMs);
+  const [scaleMode, setScaleMode] = useState<string>(defaultSettings.scaleMode);
   const [layers, setLayers] = useState<OutputLayer[]>([]);
   const [loop, setLoop] = useState(false);
   const [muted, setMuted] = useState(false);
@@ -238,21 +239,14 @@ export function OutputWindow({ host }: { host: Host }) {
   }, [host]);
 
   useEffect(() => {
-    let active = true;
-    const stops: Unlisten[] = [];
-    // A listener stops as soon as its registration completes when the component went first.
-    const keep = (registration: Promise<Unlisten>) =>
-      registration.then(
-        (stop) => (active ? stops.push(stop) : stop()),
-        (error) => console.error('cannot listen for an event', error),
-      );
-    keep(host.listen<ProjectionState>(eventNames.projection, page.onProjectionUpdate));
-    keep(host.listen<PlaybackCommand>(eventNames.playbackCommand, page.onPlaybackCommand));
+    const stops = [
+      listenUntilStopped<ProjectionState>(host, eventNames.projection, page.onProjectionUpdate),
+      listenUntilStopped<PlaybackCommand>(host, eventNames.playbackCommand, page.onPlaybackCommand),
+    ];
     const reportInterval = setInterval(() => {
       if (live.currentVideoId !== null) page.reportState();
     }, reportIntervalMs);
     return () => {
-      active = false;
       for (const stop of stops) stop();
       page.clearPendingTimers();
       page.clearCleanUps();

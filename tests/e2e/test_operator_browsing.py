@@ -17,6 +17,9 @@ RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 GREEN = (0, 255, 0)
 BLACK = (0, 0, 0)
+# The console's placeholder icons: a tile's, and the preview's.
+ZINC_400 = (159, 159, 169)
+ZINC_600 = (82, 82, 92)
 
 # The middle of DUMMY1, where the output window stands fullscreen.
 OUTPUT_CENTRE = (1920 + 640, 512)
@@ -44,6 +47,13 @@ def box_of(image, colour, tolerance=40):
                 top = y if top is None else top
                 right, bottom = max(right, x), y
     return None if left is None else (left, top, right, bottom)
+
+
+def light_pixels(image):
+    """How many pixels are near white or light grey: the engine's drawing of a picture that it
+    cannot decode (its border, its icon's question mark, the alternative text)."""
+    data = image.rgb
+    return sum(1 for i in range(0, len(data), 3) if min(data[i], data[i + 1], data[i + 2]) > 180)
 
 
 class TestOperatorBrowsing(LumacastTestCase):
@@ -148,6 +158,53 @@ class TestOperatorBrowsing(LumacastTestCase):
         with open(path) as f:
             self.assertEqual(f.read(), stored)
         self.assertTrue(program.running())
+
+    def test_a_picture_that_cannot_be_loaded_shows_a_plain_placeholder(self):
+        media = tempfile.mkdtemp(prefix="lumacast-media-")
+        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        solid_picture(os.path.join(media, "blue.jpg"), "blue")
+        with open(os.path.join(media, "notes.png"), "w") as f:
+            f.write("A text file named as a picture.\n")
+        solid_picture(os.path.join(media, "red.png"), "red")
+        self.program([media])
+        operator = self.x.wait_window("Lumacast")
+
+        def tiles():
+            image = self.x.window_image(operator)
+            blue, red = box_of(image, BLUE), box_of(image, RED)
+            return (blue, red) if blue and red else None
+
+        # notes.png's tile stands between the two pictures, in name order.
+        blue, red = wait_until(tiles, 60, what="the picture tiles")
+        between = (blue[2] + 3, blue[1], red[0] - blue[2] - 6, blue[3] - blue[1])
+
+        def drawn(region, placeholder, before=None):
+            """The region once the tile or the preview shows either the engine's drawing or the
+            console's placeholder icon, and no longer anything of the colour `before`."""
+            image = self.x.window_image(operator).crop(*region)
+            colours = image.colours()
+            if before and any(close_to(colour, before, tolerance=12) for colour in colours):
+                return None
+            icon = any(close_to(colour, placeholder, tolerance=12) for colour in colours)
+            return image if icon or light_pixels(image) else None
+
+        tile = wait_until(lambda: drawn(between, ZINC_400), 30, what="notes.png's tile")
+        self.keep(tile, "operator-unloadable-tile.png")
+        self.assertEqual(light_pixels(tile), 0, "the tile shows the engine's broken-image drawing")
+
+        # Projecting it shows it under "Now showing", in the box above the caption.
+        geometry = self.x.geometry(operator)
+        x, y = geometry.x + between[0] + between[2] // 2, geometry.y + between[1] + between[3] // 2
+        self.x.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "100", "1"])
+        sidebar = self.x.window_image(operator).crop(geometry.width - PREVIEW_WIDTH, 0, PREVIEW_WIDTH, geometry.height)
+        box = box_of(sidebar, BLACK, tolerance=0)
+        self.assertIsNotNone(box, "no preview box")
+        preview = (geometry.width - PREVIEW_WIDTH + box[0] - 2, box[1] - 2, box[2] - box[0] + 4, box[3] - box[1] + 4)
+        # Until the projection has reached it, the preview shows "BLACK" (zinc-400) over its icon.
+        shown = wait_until(lambda: drawn(preview, ZINC_600, before=ZINC_400), 30,
+                           what="notes.png under \"Now showing\"")
+        self.keep(shown, "operator-unloadable-preview.png")
+        self.assertEqual(light_pixels(shown), 0, "the preview shows the engine's broken-image drawing")
 
     def double_click_subfolder(self, make_subfolder):
         """Starts on a folder of a subfolder "Extra" (filled by `make_subfolder`) and blue.jpg,

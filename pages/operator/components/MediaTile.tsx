@@ -1,6 +1,7 @@
-import { Monitor } from 'lucide-preact';
+import type { ComponentChildren } from 'preact';
+import { ImageOff, Monitor } from 'lucide-preact';
 import type { MediaItem } from '../../shared/types';
-import { scaleToBox } from './picture-scaling';
+import { Picture } from './Picture';
 
 interface MediaTileProps {
   item: MediaItem;
@@ -21,6 +22,16 @@ interface MediaTileProps {
 // large one is scaled is chosen once it has loaded (picture-scaling.ts).
 const pictureBox = { contentVisibility: 'auto' };
 
+/** What a tile shows in place of a picture: a video's, or an image's that cannot be loaded. */
+function TilePlaceholder({ icon, label }: { icon: ComponentChildren; label?: string }) {
+  return (
+    <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">
+      {icon}
+      {label && <span class="text-[10px] uppercase">{label}</span>}
+    </div>
+  );
+}
+
 /** One media file: the image itself, loaded lazily, or a video icon; never a video element. */
 export function MediaTile(props: MediaTileProps) {
   const { item, url, selected, onSelect, onProject, windowStart, windowed } = props;
@@ -37,23 +48,9 @@ export function MediaTile(props: MediaTileProps) {
     >
       <div class="relative aspect-video bg-black" style={pictureBox}>
         {item.kind === 'image' ? (
-          // The loading mode goes before the source: an image whose source is set first has
-          // already started loading by the time it learns that it may wait.
-          // Decoding off the page's thread: a large photo no longer holds up the drawing of the
-          // rest of the console (a selection border, the preview, the transport's time).
-          <img
-            loading="lazy"
-            decoding="async"
-            class="h-full w-full object-contain"
-            src={url}
-            alt={item.name}
-            onLoad={(event) => scaleToBox(event.currentTarget)}
-          />
+          <Picture url={url} alt={item.name} lazy fallback={<TilePlaceholder icon={<ImageOff size={28} />} />} />
         ) : (
-          <div class="flex h-full flex-col items-center justify-center gap-1 text-zinc-400">
-            <Monitor size={28} />
-            <span class="text-[10px] uppercase">Video</span>
-          </div>
+          <TilePlaceholder icon={<Monitor size={28} />} label="Video" />
         )}
       </div>
       <span class="truncate px-2 py-1.5 text-xs" title={item.name}>

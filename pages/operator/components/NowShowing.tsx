@@ -1,11 +1,12 @@
-import { Square } from 'lucide-preact';
+import type { ComponentChildren } from 'preact';
+import { ImageOff, Square } from 'lucide-preact';
 import { useEffect, useRef } from 'preact/hooks';
 import { baseName } from '../../shared/paths';
 import { releaseMedia } from '../../shared/media';
 import { warmUpMedia } from '../media-warm-up';
 import type { ProjectionState } from '../../shared/types';
 import { HelpLine } from './HelpLine';
-import { scaleToBox } from './picture-scaling';
+import { Picture } from './Picture';
 
 interface NowShowingProps {
   projection: ProjectionState;
@@ -27,6 +28,11 @@ function PreviewVideo({ url }: { url: string }) {
   return <video ref={video} class="h-full w-full object-contain" src={url} muted playsInline />;
 }
 
+/** The preview's icon for nothing on show, or for a picture that cannot be loaded. */
+function PreviewIcon({ children }: { children: ComponentChildren }) {
+  return <div class="flex h-full items-center justify-center text-zinc-600">{children}</div>;
+}
+
 /** The right sidebar: a preview of what the output shows, its caption and the key help. */
 export function NowShowing({ projection, urlOf }: NowShowingProps) {
   // A black projection keeps its path, but the preview shows nothing of it.
@@ -43,17 +49,18 @@ export function NowShowing({ projection, urlOf }: NowShowingProps) {
       <div class="flex flex-1 flex-col gap-3 p-3">
         <div class="relative aspect-video overflow-hidden rounded-lg bg-black">
           {url === null ? (
-            <div class="flex h-full items-center justify-center text-zinc-600">
+            <PreviewIcon>
               <Square size={32} />
-            </div>
+            </PreviewIcon>
           ) : projection.kind === 'image' ? (
-            // Decoded off the page's thread, so that a large photo holds up nothing else.
-            <img
-              decoding="async"
-              class="h-full w-full object-contain"
-              src={url}
+            <Picture
+              url={url}
               alt=""
-              onLoad={(event) => scaleToBox(event.currentTarget)}
+              fallback={
+                <PreviewIcon>
+                  <ImageOff size={32} />
+                </PreviewIcon>
+              }
             />
           ) : (
             <PreviewVideo url={url} />

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { addFolder, breadcrumbs, goUp, openDir, removeFolder, visibleMedia } from '../../../pages/operator/browsing';
 import { saveSettings } from '../../../pages/operator/settings';
@@ -108,24 +108,59 @@ describe('openDir', () => {
     ]);
   });
 
-  it('lets the listing that finishes last decide, and clears loading when the first one ends', async () => {
-    const host = new ConsoleHost().addFile('/slow/s.jpg').addFile('/fast/f.jpg');
-    const answers = new Map<string, () => void>();
-    host.handle('fs.read_dir', ({ path }) => {
-      const name = String(path).slice(1, 2);
-      return new Promise((resolve) => answers.set(String(path), () => resolve([{ name: `${name}.jpg` }])));
-    });
+  // The operator opens a folder that lists slowly and at once another one that lists fast.
+  it.each([
+    ['the later listing finishes first', '/fast', false, { currentDir: '/fast', loading: false }],
+    ['the earlier listing finishes first', '/slow', false, { currentDir: null, loading: true }],
+    ['the earlier listing fails after the later one', '/fast', true, { currentDir: '/fast', loading: false }],
+  ] as const)('shows the folder opened last when %s', async (_case, first, earlierFails, afterFirst) => {
+    const host = new ConsoleHost().addFile('/slow/s.jpg').addDir('/slow/sub').addFile('/fast/f.jpg');
+    const release = {
+      '/slow': host.hold('fs.read_dir', ({ path }) => path === '/slow'),
+      '/fast': host.hold('fs.read_dir', ({ path }) => path === '/fast'),
+    };
+    if (earlierFails) host.fail('fs.read_dir', 'gone', ({ path }) => path === '/slow');
+    const { ctx } = contextOver(host);
+    const opens = { '/slow': openDir(ctx, '/slow'), '/fast': openDir(ctx, '/fast') };
+    const second = first === '/slow' ? '/fast' : '/slow';
+
+    release[first]();
+    await opens[first];
+    expect(ctx.state()).toMatchObject(afterFirst);
+    release[second]();
+    await opens[second];
+
+    expect(ctx.state()).toMatchObject({ currentDir: '/fast', subfolders: [], loading: false });
+    expect(ctx.state().mediaItems.map((media) => media.name)).toEqual(['f.jpg']);
+    // The overtaken listing asks for no details of its entries.
+    expect(host.callsOf('fs.stat')).toEqual([{ path: '/fast/f.jpg' }]);
+  });
+
+  it('stops asking for details as soon as a later open has started', async () => {
+    const host = new ConsoleHost().addFile('/slow/a.jpg').addFile('/slow/b.jpg').addFile('/slow/c.jpg');
+    host.addFile('/fast/f.jpg');
+    const answerB = host.hold('fs.stat', ({ path }) => path === '/slow/b.jpg');
     const { ctx } = contextOver(host);
     const slow = openDir(ctx, '/slow');
-    const fast = openDir(ctx, '/fast');
-    await vi.waitFor(() => expect(answers.size).toBe(2));
-    answers.get('/fast')!();
-    await fast;
-    expect(ctx.state()).toMatchObject({ currentDir: '/fast', loading: false });
-    answers.get('/slow')!();
+    // Everything but the held request has answered by then.
+    await settle();
+    await openDir(ctx, '/fast');
+    answerB();
     await slow;
-    expect(ctx.state().currentDir).toBe('/slow');
-    expect(ctx.state().mediaItems.map((media) => media.name)).toEqual(['s.jpg']);
+    const asked = host.callsOf('fs.stat').map((call) => call.path);
+    expect(asked.sort()).toEqual(['/fast/f.jpg', '/slow/a.jpg', '/slow/b.jpg']);
+    expect(ctx.state().currentDir).toBe('/fast');
+  });
+
+  it('lets an emptied view stand over a listing still under way', async () => {
+    const host = new ConsoleHost().addFile('/a/x.jpg');
+    const answer = host.hold('fs.read_dir');
+    const { ctx } = contextOver(host, { settings: settingsWith(['/a']), rootFolder: '/a' });
+    const opening = openDir(ctx, '/a');
+    await removeFolder(ctx, '/a');
+    answer();
+    await opening;
+    expect(ctx.state()).toMatchObject({ rootFolder: null, currentDir: null, mediaItems: [], loading: false });
   });
 
   it('logs a folder that cannot be listed and shows it empty, keeping the folder on show', async () => {
@@ -340,6 +375,9 @@ describe('removeFolder', () => {
 });
 
 describe('the folder view', () => {
+  const crumbButtons = () =>
+    screen.getAllByRole('button').filter((button) => button.className.includes('hover:text-amber-300'));
+
   function showFolder(build: (host: ConsoleHost) => void, extra: Partial<Settings> = {}) {
     const host = new ConsoleHost().seedStore({ settings: settingsWith(['/media/show'], extra) });
     host.addDir('/media/show');
@@ -457,11 +495,33 @@ describe('the folder view', () => {
     fireEvent.click(screen.getByText('sub').closest('button')!);
     await screen.findByText('inner.png');
     expect(up.disabled).toBe(false);
-    const crumbs = screen.getAllByRole('button').filter((button) => button.className.includes('hover:text-amber-300'));
-    expect(crumbs.map((crumb) => crumb.textContent)).toEqual(['show', 'sub']);
+    expect(crumbButtons().map((crumb) => crumb.textContent)).toEqual(['show', 'sub']);
     fireEvent.click(up);
     await screen.findByText('top.png');
     expect(up.disabled).toBe(true);
+  });
+
+  // The operator opens a subfolder that lists slowly and at once goes elsewhere.
+  it.each([
+    ['the root crumb', () => crumbButtons().find((crumb) => crumb.textContent === 'show')!, 'top.png'],
+    ['Up', () => screen.getByText('Up'), 'top.png'],
+    ['Refresh', () => screen.getByTitle('Refresh'), 'inner.png'],
+  ])('shows the folder that %s opens over a slower listing opened before it', async (_case, control, shown) => {
+    const host = showFolder((host) =>
+      host.addFile('/media/show/top.png').addFile('/media/show/sub/inner.png').addFile('/media/show/sub/deep/d.png'),
+    );
+    fireEvent.click((await screen.findByText('sub')).closest('button')!);
+    await screen.findByText('inner.png');
+    const answerDeep = host.hold('fs.read_dir', ({ path }) => path === '/media/show/sub/deep');
+    fireEvent.click(screen.getByText('deep').closest('button')!);
+    await screen.findByText('Loading…');
+    fireEvent.click(control());
+    await screen.findByText(shown);
+    answerDeep();
+    await settle();
+    expect(screen.getByText(shown)).toBeTruthy();
+    expect(screen.queryByText('d.png')).toBeNull();
+    expect(screen.queryByText('Loading…')).toBeNull();
   });
 
   it('keeps the playlist on show when a folder is added, and highlights the new root folder', async () => {

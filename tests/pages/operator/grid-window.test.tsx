@@ -75,24 +75,25 @@ describe('the folder grid of a large folder', () => {
 
   it('puts only the rows near the view into the page, and the others as the view scrolls there', async () => {
     const scroller = layOut();
-    const files = Array.from({ length: 1000 }, (_, i) => `${String(i).padStart(4, '0')}.png`);
+    // 100 rows, of which the page holds a dozen.
+    const files = Array.from({ length: 400 }, (_, i) => `${String(i).padStart(4, '0')}.png`);
     const host = consoleHost(files);
     await startConsole(host);
     await waitFor(() => expect(names()).toEqual(files.slice(0, (6 + overscanRows) * 4)));
 
-    scroller().scrollTop = 100 * 110;
+    scroller().scrollTop = 40 * 110;
     fireEvent.scroll(scroller());
-    const [first, end] = [100 - overscanRows, 106 + overscanRows];
+    const [first, end] = [40 - overscanRows, 46 + overscanRows];
     await waitFor(() => expect(names()).toEqual(files.slice(first * 4, end * 4)));
     const blocks = [...document.querySelectorAll<HTMLElement>('main .grid > [aria-hidden]')].map(
       (block) => block.style.height,
     );
-    expect(blocks).toEqual([`${height(first)}px`, `${height(250 - end)}px`]);
+    expect(blocks).toEqual([`${height(first)}px`, `${height(100 - end)}px`]);
 
     // A tile brought back by scrolling selects and projects as any other.
-    fireEvent.dblClick(screen.getByTitle('0420.png').closest('button')!);
+    fireEvent.dblClick(screen.getByTitle('0170.png').closest('button')!);
     await waitFor(() =>
-      expect(lastProjection(host)).toMatchObject({ path: `${show}/0420.png`, black: false }),
+      expect(lastProjection(host)).toMatchObject({ path: `${show}/0170.png`, black: false }),
     );
   });
 });

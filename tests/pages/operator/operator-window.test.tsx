@@ -98,11 +98,14 @@ describe('OperatorWindow', () => {
     await waitFor(() => expect(host.callsOf('fs.read_dir')).toHaveLength(3));
   });
 
-  it('starts and stays usable with stored entries that are not text, and leaves them in the file', async () => {
-    for (const odd of [2, null, true, { path: show }, [show]]) {
+  // One console per case: a loop of them in one test would go on mounting consoles after a
+  // time-out, into the tests that follow it.
+  it.each([2, null, true, { path: show }, [show]])(
+    'starts and stays usable with stored entries such as %j that are not text, and leaves them in the file',
+    async (odd) => {
       const file = storedRecord({ folders: [odd, show], playlist: [odd, `${show}/a.png`, odd] });
       const host = new ConsoleHost().seedStore(file).addFile(`${show}/a.png`, 1).addFile(`${show}/b.png`, 2);
-      const view = render(<OperatorWindow host={host} />);
+      render(<OperatorWindow host={host} />);
       await screen.findByText('b.png');
       expect(folderButtons().map((button) => button.textContent)).toEqual(['show']);
       expect(folderButtons()[0].className).toContain('bg-amber-500/15 text-amber-300');
@@ -122,9 +125,8 @@ describe('OperatorWindow', () => {
       await settle();
       expect(lastProjection(host)).toMatchObject({ path: `${show}/a.png`, requestId: 2 });
       expect(host.disk.get('settings.json')).toEqual(file);
-      view.unmount();
-    }
-  });
+    },
+  );
 
   it('reads stored values of the wrong type as the defaults, leaving them in the file', async () => {
     const file = storedRecord({ transitionMs: '900', scaleMode: 3, outputDisplayName: { name: 'DUMMY0' } });

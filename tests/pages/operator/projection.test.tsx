@@ -94,6 +94,42 @@ describe('project and blackout', () => {
   });
 });
 
+// A file that the engine cannot decode, such as a text file named notes.png, fails to load.
+describe('a picture that cannot be loaded', () => {
+  const preview = () => document.querySelector('.aspect-video.rounded-lg.bg-black')!;
+  const tileOf = (name: string) => screen.getByTitle(name).closest('button')!;
+
+  it('shows a plain placeholder in its tile, with its name once', async () => {
+    const host = consoleHost(['notes.png', 'b.png']);
+    await startConsole(host);
+    fireEvent.error(tileOf('notes.png').querySelector('img')!);
+    await waitFor(() => expect(tileOf('notes.png').querySelector('img')).toBeNull());
+    const tile = tileOf('notes.png');
+    expect(tile.querySelector('svg')).not.toBeNull();
+    expect(tile.textContent).toBe('notes.png');
+    expect(screen.queryByAltText('notes.png')).toBeNull();
+    expect(tileOf('b.png').querySelector('img')).not.toBeNull();
+  });
+
+  it('shows a plain placeholder in the preview, and the next picture is tried afresh', async () => {
+    const host = consoleHost(['notes.png', 'b.png']);
+    await startConsole(host);
+    const project = async (name: string) => {
+      fireEvent.dblClick(tileOf(name));
+      await settle();
+    };
+    await project('notes.png');
+    fireEvent.error(preview().querySelector('img')!);
+    await waitFor(() => expect(preview().querySelector('img')).toBeNull());
+    expect(preview().querySelector('svg')).not.toBeNull();
+    expect(screen.getAllByText('notes.png')).toHaveLength(2); // its tile's caption and the preview's
+    await project('b.png');
+    expect(preview().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/b.png`));
+    await project('notes.png');
+    expect(preview().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/notes.png`));
+  });
+});
+
 describe('step', () => {
   it('walks the folder view with wrap-round at both ends', async () => {
     const host = consoleHost(['a.png', 'b.png', 'c.mp4']);

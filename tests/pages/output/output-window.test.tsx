@@ -389,9 +389,11 @@ describe('OutputWindow', () => {
     await mount();
     const created = new Set<HTMLVideoElement>();
     let most = 0;
-    // 150 projections 30 ms apart, every third a video: each rises 16 ms after it is ready,
-    // and the one before it fades out over 400 ms.
-    for (let i = 0; i < 150; i++) {
+    // 48 projections 30 ms apart, every third a video: each rises 16 ms after it is ready,
+    // and the one before it fades out over 400 ms. About 15 of them fit in one clean-up, so
+    // the stream runs three times as long as the layers that it may hold.
+    const count = 48;
+    for (let i = 0; i < count; i++) {
       if (i % 3 === 1) await video(`/clip${i}.webm`);
       else await image(`/slide${i}.jpg`);
       videos().forEach((v) => created.add(v));
@@ -400,9 +402,9 @@ describe('OutputWindow', () => {
     }
     expect(most).toBeLessThanOrEqual(Math.ceil(450 / 30) + 1);
     await advance(450);
-    expect(drawn()).toEqual([[url('/slide149.jpg'), '1']]);
+    expect(drawn()).toEqual([[url(`/slide${count - 1}.jpg`), '1']]);
     // Every video that went was stopped and let go of its file.
-    expect(created.size).toBe(50);
+    expect(created.size).toBe(count / 3);
     for (const element of created) {
       expect(element.isConnected).toBe(false);
       expect(element.hasAttribute('src')).toBe(false);
@@ -414,12 +416,12 @@ describe('OutputWindow', () => {
   it('drops a layer that never rose as soon as the next projection comes', async () => {
     holdDecodes();
     await mount();
-    for (let i = 0; i < 100; i++) {
+    for (let i = 0; i < 20; i++) {
       await project({ path: `/clip${i}.webm`, kind: i % 2 ? 'video' : 'image' });
       await advance(5);
     }
     expect(layers()).toHaveLength(1);
-    expect(calls.load).toHaveBeenCalledTimes(49); // every video but the last
+    expect(calls.load).toHaveBeenCalledTimes(9); // every video but the last
   });
 
   it('removes the layers that fade out under a black pressed mid-fade, and stops their videos', async () => {

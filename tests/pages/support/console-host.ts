@@ -4,6 +4,9 @@
 import type { DisplayInfo, PlaceInfo } from '../../../pages/shared/types';
 import { FakeBus, FakeHost } from './fake-host';
 
+/** Picks the calls of a command that a failure or a hold applies to, by their arguments. */
+type ArgsTest = (args: Record<string, unknown>) => boolean;
+
 /** One node of the fake file system. "other" is neither a folder nor a file (a socket, say). */
 type Node =
   | { kind: 'dir'; children: string[] }
@@ -37,9 +40,10 @@ export class ConsoleHost extends FakeHost {
   /** Answers of the yes/no dialog, taken in turn; false when none is left. */
   readonly messageAnswers: boolean[] = [];
   displays: DisplayInfo[] = twoDisplays;
+  /** Held calls: those of the command whose arguments pass `when` wait until `released` settles. */
+  private holds = new Set<{ command: string; when: ArgsTest; released: Promise<void> }>();
   /** Failures by command: the error text that the next calls of it reject with. */
-  private holds = new Map<string, Promise<void>>();
-  private failures = new Map<string, { error: string; when: (args: Record<string, unknown>) => boolean }>();
+  private failures = new Map<string, { error: string; when: ArgsTest }>();
 
   constructor(bus = new FakeBus()) {
     super(bus);
@@ -112,17 +116,21 @@ export class ConsoleHost extends FakeHost {
   }
 
   /** Makes calls of `command` reject with `error` (only those whose arguments pass `when`). */
-  fail(command: string, error = `${command} failed`, when: (args: Record<string, unknown>) => boolean = () => true) {
+  fail(command: string, error = `${command} failed`, when: ArgsTest = () => true) {
     this.failures.set(command, { error, when });
     return this;
   }
 
-  /** Makes calls of `command` wait until the returned function is called. */
-  hold(command: string): () => void {
+  /**
+   * Makes calls of `command` (only those whose arguments pass `when`) wait until the returned
+   * function is called.
+   */
+  hold(command: string, when: ArgsTest = () => true): () => void {
     let release!: () => void;
-    this.holds.set(command, new Promise<void>((resolve) => (release = resolve)));
+    const hold = { command, when, released: new Promise<void>((resolve) => (release = resolve)) };
+    this.holds.add(hold);
     return () => {
-      this.holds.delete(command);
+      this.holds.delete(hold);
       release();
     };
   }
@@ -134,8 +142,9 @@ export class ConsoleHost extends FakeHost {
   }
 
   override async invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-    const held = this.holds.get(command);
-    if (held) await held;
+    for (const hold of [...this.holds]) {
+      if (hold.command === command && hold.when(args)) await hold.released;
+    }
     const failure = this.failures.get(command);
     if (failure && failure.when(args)) {
       this.calls.push({ command, args: JSON.parse(JSON.stringify(args)) });
