@@ -11,22 +11,25 @@ const keyKeepingTags = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 export function handleKey(ctx: ConsoleContext, event: KeyboardEvent): boolean {
   const focused = document.activeElement;
   if (focused && keyKeepingTags.has(focused.tagName)) return false;
+  // A held key repeats faster than the console can draw each press: every press acts and
+  // sends at once, in order, and what it changes on screen is drawn with the next frame.
+  const framed = ctx.inFrame;
   const fail = (action: Promise<unknown>) => action.catch((error) => console.error(error));
   // Modifier keys are not considered, and every auto-repeated press acts again.
   switch (event.key) {
     case 'Enter':
-      fail(projectSelected(ctx));
+      fail(projectSelected(framed));
       break;
     case 'b':
     case 'B':
     case 'Escape':
-      fail(blackout(ctx));
+      fail(blackout(framed));
       break;
     case 'ArrowLeft':
-      fail(step(ctx, -1));
+      fail(step(framed, -1));
       break;
     case 'ArrowRight':
-      fail(step(ctx, 1));
+      fail(step(framed, 1));
       break;
     case ' ': {
       const shown = ctx.state().currentProjection;

@@ -67,14 +67,16 @@ describe('project and blackout', () => {
     };
     await project('c.mp4');
     const first = previewVideo()!;
+    // One projection hard on another shows in the preview once it has rested.
     await project('d.mp4');
+    await waitFor(() => expect(first.getAttribute('src')).toContain(encodeURIComponent(`${show}/d.mp4`)));
     expect(previewVideo()).toBe(first);
-    expect(first.getAttribute('src')).toContain(encodeURIComponent(`${show}/d.mp4`));
     // An element left out of the page with its source would keep its media pipeline.
     await project('a.png');
-    expect(previewVideo()).toBeNull();
+    await waitFor(() => expect(previewVideo()).toBeNull());
     expect(first.hasAttribute('src')).toBe(false);
     await project('c.mp4');
+    await waitFor(() => expect(previewVideo()).not.toBeNull());
     const second = previewVideo()!;
     black();
     await settle();
