@@ -29,41 +29,44 @@ function PreviewVideo({ url }: { url: string }) {
 }
 
 /**
- * How long a projection stays before the preview loads it, when it follows another one
- * closely. A held arrow key projects 30 or 40 items a second; loading and decoding each of
- * them (or building a video's player) would keep the console from taking the next keys.
+ * How long a projection stays before the sidebar shows it, when it follows another one
+ * closely. A held arrow key projects 30 or 40 items a second: loading and decoding each of
+ * them (or building a video's player), and drawing the sidebar in the same frames as the
+ * grid's selection, would keep the console from taking the next keys.
  */
 export const previewRestMs = 150;
 
-interface PreviewMedia {
-  url: string;
-  kind: ProjectionState['kind'];
+/** What the sidebar shows of a projection; projections that look the same share it. */
+function shownAs(projection: ProjectionState): string {
+  return projection.black ? 'black' : `show:${projection.path}`;
 }
 
 /**
- * The media that the preview box shows for `wanted`. Nothing (a black projection) shows at
- * once, and so does media that follows a rest; media that comes hard on another change shows
- * once it has stayed for `previewRestMs`, and the box keeps what it shows until then.
+ * The projection that the sidebar shows for `projection`. Black shows at once, and so does a
+ * projection that follows a rest; one that comes hard on another shows once it has stayed
+ * for `previewRestMs`, and the sidebar keeps what it shows until then.
  */
-function useRestedMedia(wanted: PreviewMedia | null): PreviewMedia | null {
-  const seen = useRef({ url: wanted?.url ?? null, changedAt: -Infinity, shown: wanted });
+function useRestedProjection(projection: ProjectionState): ProjectionState {
+  const seen = useRef({ look: shownAs(projection), changedAt: -Infinity, shown: projection });
   const [, wake] = useState(0);
   const entry = seen.current;
-  const url = wanted?.url ?? null;
-  if (entry.url !== url) {
+  const look = shownAs(projection);
+  if (entry.look !== look) {
     const now = performance.now();
-    if (url === null || now - entry.changedAt >= previewRestMs) entry.shown = wanted;
-    entry.url = url;
+    if (projection.black || now - entry.changedAt >= previewRestMs) entry.shown = projection;
+    entry.look = look;
     entry.changedAt = now;
+  } else if (shownAs(entry.shown) === look) {
+    entry.shown = projection;
   }
   useEffect(() => {
-    if ((entry.shown?.url ?? null) === url) return;
+    if (shownAs(entry.shown) === look) return;
     const timer = setTimeout(() => {
-      entry.shown = wanted;
+      entry.shown = projection;
       wake((n) => n + 1);
     }, previewRestMs);
     return () => clearTimeout(timer);
-  }, [entry, url]);
+  }, [entry, look]);
   return entry.shown;
 }
 
@@ -72,11 +75,10 @@ function useRestedMedia(wanted: PreviewMedia | null): PreviewMedia | null {
 const ownLayout = { contain: 'strict' };
 
 /** The right sidebar: a preview of what the output shows, its caption and the key help. */
-export function NowShowing({ projection, urlOf }: NowShowingProps) {
+export function NowShowing(props: NowShowingProps) {
+  const projection = useRestedProjection(props.projection);
   // A black projection keeps its path, but the preview shows nothing of it.
-  const wanted =
-    projection.path !== null && !projection.black ? { url: urlOf(projection.path), kind: projection.kind } : null;
-  const media = useRestedMedia(wanted);
+  const url = projection.path !== null && !projection.black ? props.urlOf(projection.path) : null;
   // After the console's first drawing, so that nothing on screen waits for it.
   useEffect(() => {
     requestAnimationFrame(() => setTimeout(warmUpMedia, 0));
@@ -88,21 +90,21 @@ export function NowShowing({ projection, urlOf }: NowShowingProps) {
       </div>
       <div class="flex flex-1 flex-col gap-3 p-3">
         <div class="relative aspect-video overflow-hidden rounded-lg bg-black">
-          {media === null ? (
+          {url === null ? (
             <div class="flex h-full items-center justify-center text-zinc-600">
               <Square size={32} />
             </div>
-          ) : media.kind === 'image' ? (
+          ) : projection.kind === 'image' ? (
             // Decoded off the page's thread, so that a large photo holds up nothing else.
             <img
               decoding="async"
               class="h-full w-full object-contain"
-              src={media.url}
+              src={url}
               alt=""
               onLoad={(event) => scaleToBox(event.currentTarget)}
             />
           ) : (
-            <PreviewVideo url={media.url} />
+            <PreviewVideo url={url} />
           )}
           {projection.black && (
             <div class="absolute inset-0 flex items-center justify-center bg-black/80 text-xs text-zinc-400">BLACK</div>

@@ -116,15 +116,15 @@ describe('key handler', () => {
       [...document.querySelectorAll('main .border-amber-400 [title]')].map((name) => name.getAttribute('title'));
     expect(selected()).toEqual(['b.png']);
     expect(screen.getAllByText('b.png')).toHaveLength(2); // the tile and the caption
-    // Three more, a frame apart: the grid and the caption follow each one, the preview only
-    // the last, once the presses have rested.
+    // Three more, a frame apart: the grid follows each one, the sidebar only the last, once
+    // the presses have rested.
     for (let n = 0; n < 3; n++) {
       press('ArrowRight', { repeat: true });
       await frame();
       expect(selected()).toEqual([names[2 + n]]);
     }
-    expect(screen.getAllByText('e.png')).toHaveLength(2);
-    await waitFor(() => expect(sources.at(-1)).toContain(encodeURIComponent(`${show}/e.png`)));
+    await waitFor(() => expect(screen.getAllByText('e.png')).toHaveLength(2));
+    expect(sources.at(-1)).toContain(encodeURIComponent(`${show}/e.png`));
     const distinct = sources.filter((src, index) => src !== sources[index - 1]);
     expect(distinct.map((src) => decodeURIComponent(src ?? '').split('/').pop())).toEqual(['b.png', 'e.png']);
   });
