@@ -24,7 +24,10 @@ with XGetImage. Each run starts the program afresh and measures:
   "projection-update" post to the host), drawn (the page's tree has taken the new selection
   and preview: a mutation of the grid or the preview), frame (the next animation frame),
   painted (the end of that frame's drawing), preview (the preview's picture loaded), answered
-  (the host's answer to the post); and the time between one press's keydown and the next's.
+  (the host's answer to the post); and the time between one press's keydown and the next's;
+- the CPU time that the main thread of the console's web process, of the output's and of the
+  host spent during the burst, per press: unlike the times above it hardly moves with the
+  machine's load.
 
 Prints median / worst of each figure over the runs, and the load average.
 """
@@ -40,7 +43,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XServer, open_fullscreen_output, wait_until, write_settings  # noqa: E402
+from harness import WebDriver, XServer, open_fullscreen_output, pss_mib, wait_until, write_settings  # noqa: E402
 from media import ffmpeg  # noqa: E402
 
 # Every press in the console, on the wall clock that the pages and this script share.
@@ -109,7 +112,7 @@ class Console:
     def pixel(self):
         return self.x.pixel(*self.centre)
 
-    def wait_for_black(self, since, hold=1.0, timeout=120.0):
+    def wait_for_black(self, since, hold=1.0, timeout=600.0):
         """Wall-clock ms from `since` to the start of the black that then holds for `hold` s."""
         black_from = None
         deadline = time.monotonic() + timeout
@@ -142,26 +145,53 @@ class Console:
         elapsed = self.wait_for_black(sent)
         return elapsed
 
-    def burst(self, presses, delay_ms):
-        """The burst, then B: ms to black, when the last → and B were handled, and the presses."""
+    def burst(self, presses, delay_ms, processes):
+        """The burst, then B: ms to black, when the last → and B were handled, the presses, and
+        the main-thread CPU time per press of each process."""
         self.x.press("Right")
         self.wait_for_picture()
         time.sleep(1.5)
         before = self.handled()
+        cpu = {name: main_thread_ms(pid) for name, pid in processes.items()}
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), "--repeat", str(presses), "Right"],
                        env=self.x.env(), check=True, timeout=600)
         last_sent = time.time()
         b_sent = time.time()
         self.x.press("b")
         to_black = self.wait_for_black(b_sent)
-        wait_until(lambda: self.handled() >= before + presses + 1, 120, interval=0.2, what="every press handled")
+        wait_until(lambda: self.handled() >= before + presses + 1, 600, interval=0.2, what="every press handled")
         time.sleep(1)
+        cpu = {name: (main_thread_ms(pid) - cpu[name]) / presses for name, pid in processes.items()}
         burst = self.presses()[before:]
         rights = [p for p in burst if p["key"] == "ArrowRight"]
         black = next((p for p in burst if p["key"] == "b"), None)
         lag = rights[-1]["keydown"] - last_sent * 1000 if rights else None
         b_lag = black["keydown"] - b_sent * 1000 if black else None
-        return to_black, lag, b_lag, rights
+        return to_black, lag, b_lag, rights, cpu
+
+
+def main_thread_ms(pid):
+    """CPU time of a process's main thread in ms (user and system), 0 once it has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return 0.0
+    return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+
+
+def program_processes(driver, session):
+    """The host and the two web processes by the window they draw: the console's is the one
+    that grows when its page fills a large buffer."""
+    pids = driver.program_pids()
+    host = next(pid for pid in pids if open(f"/proc/{pid}/comm").read().startswith("lumacast"))
+    web = [pid for pid in pids if "WebKitWebProcess" in open(f"/proc/{pid}/cmdline").read()]
+    before = {pid: pss_mib(pid) for pid in web}
+    session.execute("window.__tag = new Uint8Array(128 * 1024 * 1024).fill(1);")
+    grown = {pid: pss_mib(pid) - before[pid] for pid in web}
+    session.execute("window.__tag = null;")
+    console = max(grown, key=grown.get)
+    return {"host": host, "console": console, "output": next(pid for pid in web if pid != console)}
 
 
 def stage_rows(presses):
@@ -189,6 +219,7 @@ def run(x, media, options):
         wait_until(lambda: session.execute("return document.querySelectorAll('main img').length > 0"), 60,
                    what="the folder's tiles")
         time.sleep(2)
+        processes = program_processes(driver, session)
         session.execute(CONSOLE_PROBE)
         x.activate(operator)
         console = Console(x, session, centre)
@@ -199,8 +230,8 @@ def run(x, media, options):
             x.press("Right")
             time.sleep(1)
         singles = console.presses()[start:]
-        to_black, lag, b_lag, rights = console.burst(options.presses, options.delay_ms)
-        return {"at rest": at_rest, "burst": to_black, "lag": lag, "b lag": b_lag, "handled": len(rights),
+        to_black, lag, b_lag, rights, cpu = console.burst(options.presses, options.delay_ms, processes)
+        return {"at rest": at_rest, "burst": to_black, "lag": lag, "b lag": b_lag, "handled": len(rights), "cpu": cpu,
                 "in order": in_order(rights), "burst stages": stage_rows(rights),
                 "single stages": stage_rows(singles),
                 "gaps": [b["keydown"] - a["keydown"] for a, b in zip(rights, rights[1:])]}
@@ -245,6 +276,8 @@ def main():
               f"goal ≤ 2 × at rest + 100 = {2 * statistics.median(at_rest) + 100:.0f} ms")
         print(f"last → handled after it was sent: {summary([r['lag'] for r in results])} (goal ≤ 500 ms); "
               f"B handled after it was sent: {summary([r['b lag'] for r in results])}")
+        print("main-thread CPU per press of the burst: " + "; ".join(
+            f"{name} {summary([r['cpu'][name] for r in results])}" for name in ("console", "output", "host")))
         print(f"keydown to keydown in the burst: {summary([g for r in results for g in r['gaps']])}")
         print("stages of a press in the console, ms after its keydown (median / worst):")
         print(f"  in the burst: {stage_summary([row for r in results for row in r['burst stages']])}")
