@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { fireEvent, screen, waitFor } from '@testing-library/preact';
 import {
   consoleHost,
@@ -117,7 +117,8 @@ describe('key handler', () => {
     expect(selected()).toEqual(['b.png']);
     expect(screen.getAllByText('b.png')).toHaveLength(2); // the tile and the caption
     // Three more, a frame apart: the grid follows each one, the sidebar only the last, once
-    // the presses have rested.
+    // the presses have rested. The clock stands still, so that a slow frame is no rest.
+    vi.spyOn(performance, 'now').mockReturnValue(performance.now());
     for (let n = 0; n < 3; n++) {
       press('ArrowRight', { repeat: true });
       await frame();
