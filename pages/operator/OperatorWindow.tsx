@@ -50,22 +50,44 @@ function useConsole(host: Host): [ConsoleState, ConsoleContext] {
   const [state, setState] = useState(initialConsoleState);
   const latest = useRef(state);
   const requestCounter = useRef(0);
+  const frame = useRef(0);
   const ctx = useMemo<ConsoleContext>(() => {
-    const set = (patch: Partial<ConsoleState>) => {
+    const apply = (patch: Partial<ConsoleState>) => {
       latest.current = { ...latest.current, ...patch };
+    };
+    const set = (patch: Partial<ConsoleState>) => {
+      apply(patch);
       setState(latest.current);
     };
-    return {
+    // Keys can come faster than the console draws: each press changes the state and sends
+    // its projection at once, and the presses of one frame are drawn together.
+    const setInFrame = (patch: Partial<ConsoleState>) => {
+      apply(patch);
+      if (frame.current !== 0) return;
+      frame.current = requestAnimationFrame(() => {
+        frame.current = 0;
+        setState(latest.current);
+      });
+    };
+    const shared = {
       host,
       state: () => latest.current,
-      set,
       async updateSettings(settings: Settings) {
         set({ settings });
         await saveSettings(host, settings);
       },
       nextRequestId: () => ++requestCounter.current,
     };
+    const inFrame: ConsoleContext = {
+      ...shared,
+      set: setInFrame,
+      get inFrame() {
+        return inFrame;
+      },
+    };
+    return { ...shared, set, inFrame };
   }, [host]);
+  useEffect(() => () => cancelAnimationFrame(frame.current), [ctx]);
   return [state, ctx];
 }
 

@@ -12,21 +12,24 @@ const keyKeepingTags = new Set(['INPUT', 'TEXTAREA', 'SELECT']);
 export function handleKey(ctx: ConsoleContext, event: KeyboardEvent): boolean {
   const focused = document.activeElement;
   if (focused && keyKeepingTags.has(focused.tagName)) return false;
+  // A held key repeats faster than the console can draw each press: every press acts and
+  // sends at once, in order, and what it changes on screen is drawn with the next frame.
+  const framed = ctx.inFrame;
   // Modifier keys are not considered, and every auto-repeated press acts again.
   switch (event.key) {
     case 'Enter':
-      report(projectSelected(ctx));
+      report(projectSelected(framed));
       break;
     case 'b':
     case 'B':
     case 'Escape':
-      report(blackout(ctx));
+      report(blackout(framed));
       break;
     case 'ArrowLeft':
-      report(step(ctx, -1));
+      report(step(framed, -1));
       break;
     case 'ArrowRight':
-      report(step(ctx, 1));
+      report(step(framed, 1));
       break;
     case ' ': {
       const shown = ctx.state().currentProjection;

@@ -6,13 +6,20 @@ import type { MediaItem, ProjectionState, ScaleMode } from '../shared/types';
 import { visibleMedia } from './browsing';
 import { playlistItems } from './playlist';
 import { scaleModeOf, transitionMsOf } from './settings';
-import type { ConsoleContext, ConsoleState } from './state';
+import type { ConsoleContext, ConsoleState, Filter, Sort } from './state';
+
+// The folder's media in the order on show, kept until the listing, filter or sort changes:
+// a held arrow key steps through the same list at every press.
+let folderList: { items: MediaItem[]; filter: Filter; sort: Sort; list: MediaItem[] } | null = null;
 
 /** The list that Previous and Next walk: the playlist on show, else the folder's media. */
 export function navigationList(state: ConsoleState): MediaItem[] {
-  return state.view === 'playlist'
-    ? playlistItems(state.settings)
-    : visibleMedia(state.mediaItems, state.filter, state.sort);
+  if (state.view === 'playlist') return playlistItems(state.settings);
+  const { mediaItems: items, filter, sort } = state;
+  if (folderList?.items !== items || folderList.filter !== filter || folderList.sort !== sort) {
+    folderList = { items, filter, sort, list: visibleMedia(items, filter, sort) };
+  }
+  return folderList.list;
 }
 
 /** Sends one projection of `path` (null: nothing projected yet) and selects the path. */

@@ -70,6 +70,11 @@ export interface ConsoleContext {
   state(): ConsoleState;
   /** Changes the given fields together in one step. */
   set(patch: Partial<ConsoleState>): void;
+  /**
+   * The same context, but what its `set` changes is drawn at the next animation frame, with
+   * every other change made before it: the state itself changes at once.
+   */
+  readonly inFrame: ConsoleContext;
   /** Makes `settings` the current record at once, then saves it whole; fails when the save does. */
   updateSettings(settings: Settings): Promise<void>;
   /** Raises the projection counter by one and answers its new value; redraws nothing. */

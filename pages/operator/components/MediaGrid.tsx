@@ -1,4 +1,5 @@
-import { useRef } from 'preact/hooks';
+import { memo } from 'preact/compat';
+import { useMemo, useRef } from 'preact/hooks';
 import type { MediaItem } from '../../shared/types';
 import { useGridWindow } from './grid-window';
 import { MediaTile } from './MediaTile';
@@ -13,6 +14,15 @@ interface MediaGridProps {
   onOpenSubfolder: (name: string) => void;
   onSelect: (path: string) => void;
   onProject: (path: string) => void;
+}
+
+// A tile is drawn again only when what it shows changes: a new selection redraws the tile
+// that loses it and the one that gains it, not every tile of the folder.
+const Tile = memo(MediaTile);
+
+interface TileHandlers {
+  select: () => void;
+  project: () => void;
 }
 
 /** Stands in for rows of media tiles that are not in the page. */
@@ -42,14 +52,26 @@ export function MediaGrid(props: MediaGridProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const grid = useRef<HTMLDivElement>(null);
   const shown = useGridWindow(scroller, grid, props.subfolders.length, props.items.length, props.items);
+  // Each tile keeps its handlers while the list stands, and they call the latest ones given.
+  const latest = useRef(props);
+  latest.current = props;
+  const handlers = useMemo(() => new Map<string, TileHandlers>(), [props.items]);
+  const handlersOf = (path: string) => {
+    let found = handlers.get(path);
+    if (!found) {
+      found = { select: () => latest.current.onSelect(path), project: () => latest.current.onProject(path) };
+      handlers.set(path, found);
+    }
+    return found;
+  };
   const tile = (item: MediaItem, index: number) => (
-    <MediaTile
+    <Tile
       key={`file:${item.path}`}
       item={item}
       url={props.urlOf(item.path)}
       selected={item.path === props.selectedPath}
-      onSelect={() => props.onSelect(item.path)}
-      onProject={() => props.onProject(item.path)}
+      onSelect={handlersOf(item.path).select}
+      onProject={handlersOf(item.path).project}
       windowStart={index === shown.head && shown.before <= 0}
       windowed={index >= shown.head}
     />

@@ -1,6 +1,6 @@
 import type { ComponentChildren } from 'preact';
 import { ImageOff, Square } from 'lucide-preact';
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { baseName } from '../../shared/paths';
 import { releaseMedia } from '../../shared/media';
 import { warmUpMedia } from '../media-warm-up';
@@ -18,8 +18,9 @@ function PreviewVideo({ url }: { url: string }) {
   const video = useRef<HTMLVideoElement>(null);
   // A video element taken out of the page keeps its media pipeline, decoders and frames
   // until it is collected; dropping its source at once bounds the console's memory by the
-  // one preview on show, however many videos are projected.
-  useEffect(() => {
+  // one preview on show, however many videos are projected. Registered as the element goes
+  // in, so that it is let go of also when it leaves before the next frame.
+  useLayoutEffect(() => {
     const element = video.current;
     return () => {
       if (element) releaseMedia(element);
@@ -33,16 +34,63 @@ function PreviewIcon({ children }: { children: ComponentChildren }) {
   return <div class="flex h-full items-center justify-center text-zinc-600">{children}</div>;
 }
 
+/**
+ * How long a projection stays before the sidebar shows it, when it follows another one
+ * closely. A held arrow key projects 30 or 40 items a second: loading and decoding each of
+ * them (or building a video's player), and drawing the sidebar in the same frames as the
+ * grid's selection, would keep the console from taking the next keys.
+ */
+export const previewRestMs = 150;
+
+/** What the sidebar shows of a projection; projections that look the same share it. */
+function shownAs(projection: ProjectionState): string {
+  return projection.black ? 'black' : `show:${projection.path}`;
+}
+
+/**
+ * The projection that the sidebar shows for `projection`. Black shows at once, and so does a
+ * projection that follows a rest; one that comes hard on another shows once it has stayed
+ * for `previewRestMs`, and the sidebar keeps what it shows until then.
+ */
+function useRestedProjection(projection: ProjectionState): ProjectionState {
+  const seen = useRef({ look: shownAs(projection), changedAt: -Infinity, shown: projection });
+  const [, wake] = useState(0);
+  const entry = seen.current;
+  const look = shownAs(projection);
+  if (entry.look !== look) {
+    const now = performance.now();
+    if (projection.black || now - entry.changedAt >= previewRestMs) entry.shown = projection;
+    entry.look = look;
+    entry.changedAt = now;
+  } else if (shownAs(entry.shown) === look) {
+    entry.shown = projection;
+  }
+  useEffect(() => {
+    if (shownAs(entry.shown) === look) return;
+    const timer = setTimeout(() => {
+      entry.shown = projection;
+      wake((n) => n + 1);
+    }, previewRestMs);
+    return () => clearTimeout(timer);
+  }, [entry, look]);
+  return entry.shown;
+}
+
+// The sidebar is laid out on its own: a new caption then makes the engine lay out and draw
+// again only the sidebar, not the whole window with the grid beside it.
+const ownLayout = { contain: 'strict' };
+
 /** The right sidebar: a preview of what the output shows, its caption and the key help. */
-export function NowShowing({ projection, urlOf }: NowShowingProps) {
+export function NowShowing(props: NowShowingProps) {
+  const projection = useRestedProjection(props.projection);
   // A black projection keeps its path, but the preview shows nothing of it.
-  const url = projection.path !== null && !projection.black ? urlOf(projection.path) : null;
+  const url = projection.path !== null && !projection.black ? props.urlOf(projection.path) : null;
   // After the console's first drawing, so that nothing on screen waits for it.
   useEffect(() => {
     requestAnimationFrame(() => setTimeout(warmUpMedia, 0));
   }, []);
   return (
-    <aside class="flex w-72 shrink-0 flex-col border-l border-zinc-800 bg-zinc-900/60">
+    <aside class="flex w-72 shrink-0 flex-col border-l border-zinc-800 bg-zinc-900/60" style={ownLayout}>
       <div class="border-b border-zinc-800 px-3 py-2 text-xs font-semibold uppercase tracking-wider text-zinc-500">
         Now showing
       </div>

@@ -30,6 +30,9 @@ function contextOver(host: ConsoleHost, patch: Partial<ConsoleState> = {}) {
       await saveSettings(host, settings);
     },
     nextRequestId: () => 0,
+    get inFrame() {
+      return ctx;
+    },
   };
   return { ctx, changes };
 }

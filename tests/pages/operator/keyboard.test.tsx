@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { fireEvent, screen } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { fireEvent, screen, waitFor } from '@testing-library/preact';
 import {
   consoleHost,
   lastProjection,
@@ -12,6 +12,8 @@ import {
 } from './console-fixture';
 
 quietConsole();
+
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 /** Presses a key on the focused element (the body when none); answers whether it was prevented. */
 function press(key: string, init: KeyboardEventInit = {}) {
@@ -92,6 +94,54 @@ describe('key handler', () => {
       [`${show}/b.png`, false],
       [`${show}/c.png`, false],
     ]);
+  });
+
+  it('acts on every press of a held key at once and in order, and draws the last one with the frame', async () => {
+    const names = ['a.png', 'b.png', 'c.png', 'd.mp4', 'e.png'];
+    const host = consoleHost(names);
+    await startConsole(host);
+    const box = document.querySelector('.aspect-video.rounded-lg.bg-black')!;
+    const sources: (string | null)[] = [];
+    new MutationObserver(() => sources.push(box.querySelector('img, video')?.getAttribute('src') ?? null)).observe(
+      box,
+      { subtree: true, childList: true, attributes: true },
+    );
+    // Seven presses before the page gets to draw: a.png … e.png, then round to a.png and b.png.
+    for (let n = 0; n < 7; n++) press('ArrowRight', { repeat: n > 0 });
+    expect(projections(host).map((p) => [p.path, p.requestId])).toEqual(
+      [...names, 'a.png', 'b.png'].map((name, index) => [`${show}/${name}`, index + 1]),
+    );
+    await frame();
+    const selected = () =>
+      [...document.querySelectorAll('main .border-amber-400 [title]')].map((name) => name.getAttribute('title'));
+    expect(selected()).toEqual(['b.png']);
+    expect(screen.getAllByText('b.png')).toHaveLength(2); // the tile and the caption
+    // Three more, a frame apart: the grid follows each one, the sidebar only the last, once
+    // the presses have rested. The clock stands still, so that a slow frame is no rest.
+    vi.spyOn(performance, 'now').mockReturnValue(performance.now());
+    for (let n = 0; n < 3; n++) {
+      press('ArrowRight', { repeat: true });
+      await frame();
+      expect(selected()).toEqual([names[2 + n]]);
+    }
+    await waitFor(() => expect(screen.getAllByText('e.png')).toHaveLength(2));
+    expect(sources.at(-1)).toContain(encodeURIComponent(`${show}/e.png`));
+    const distinct = sources.filter((src, index) => src !== sources[index - 1]);
+    expect(distinct.map((src) => decodeURIComponent(src ?? '').split('/').pop())).toEqual(['b.png', 'e.png']);
+  });
+
+  it('shows Black in the preview with the next frame, even hard on other presses', async () => {
+    const host = consoleHost(['a.png', 'b.png']);
+    await startConsole(host);
+    press('ArrowRight');
+    await frame();
+    press('ArrowRight');
+    press('b');
+    await frame();
+    expect(screen.getByText('BLACK')).toBeTruthy();
+    expect(screen.getByText('Black screen')).toBeTruthy();
+    expect(document.querySelector('.aspect-video.rounded-lg.bg-black img')).toBeNull();
+    expect(lastProjection(host)).toMatchObject({ path: `${show}/b.png`, black: true, requestId: 3 });
   });
 
   it('leaves other keys alone, and Enter without a selection does nothing', async () => {

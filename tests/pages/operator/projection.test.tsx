@@ -67,14 +67,16 @@ describe('project and blackout', () => {
     };
     await project('c.mp4');
     const first = previewVideo()!;
+    // One projection hard on another shows in the preview once it has rested.
     await project('d.mp4');
+    await waitFor(() => expect(first.getAttribute('src')).toContain(encodeURIComponent(`${show}/d.mp4`)));
     expect(previewVideo()).toBe(first);
-    expect(first.getAttribute('src')).toContain(encodeURIComponent(`${show}/d.mp4`));
     // An element left out of the page with its source would keep its media pipeline.
     await project('a.png');
-    expect(previewVideo()).toBeNull();
+    await waitFor(() => expect(previewVideo()).toBeNull());
     expect(first.hasAttribute('src')).toBe(false);
     await project('c.mp4');
+    await waitFor(() => expect(previewVideo()).not.toBeNull());
     const second = previewVideo()!;
     black();
     await settle();
@@ -123,10 +125,15 @@ describe('a picture that cannot be loaded', () => {
     await waitFor(() => expect(preview().querySelector('img')).toBeNull());
     expect(preview().querySelector('svg')).not.toBeNull();
     expect(screen.getAllByText('notes.png')).toHaveLength(2); // its tile's caption and the preview's
+    // A projection hard on another shows in the preview once it has rested.
+    const previewShows = (name: string) =>
+      waitFor(() =>
+        expect(preview().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/${name}`)),
+      );
     await project('b.png');
-    expect(preview().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/b.png`));
+    await previewShows('b.png');
     await project('notes.png');
-    expect(preview().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/notes.png`));
+    await previewShows('notes.png');
   });
 });
 
