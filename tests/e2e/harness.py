@@ -98,6 +98,28 @@ Nothing outlives the suite: every child runs in its own process group, is killed
 group, and gets SIGTERM from the kernel if this Python process dies first.
 """
 
+from __future__ import annotations
+
+# The standard modules and types that the harness has always had at hand, for helpers that
+# suites keep in this module.
+import atexit  # noqa: F401
+import ctypes  # noqa: F401
+import json  # noqa: F401
+import os  # noqa: F401
+import re  # noqa: F401
+import shutil  # noqa: F401
+import signal  # noqa: F401
+import select  # noqa: F401
+import socket  # noqa: F401
+import subprocess  # noqa: F401
+import tempfile  # noqa: F401
+import time  # noqa: F401
+import unittest  # noqa: F401
+import urllib.error  # noqa: F401
+import urllib.request  # noqa: F401
+from dataclasses import dataclass  # noqa: F401
+from typing import Callable, Iterable, Optional  # noqa: F401
+
 from lumacast_e2e.images import Image, changed_pixels, close_to
 from lumacast_e2e.processes import (HarnessError, descendants, free_port, kill_group, make_home, pss_mib, spawn,
                                     wait_until)
