@@ -1,4 +1,5 @@
-# Lumacast: `make run` sets up, builds and starts; `make test` sets up, builds and runs every test.
+# Lumacast: `make run` sets up, builds the program and starts it; `make test` sets up, builds
+# everything (tests, benchmarks, the automation build) and runs every test.
 SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -9,9 +10,9 @@ APT_PACKAGES := build-essential cmake pkg-config git python3 \
   libxrandr-dev libxtst-dev libglib2.0-dev googletest libgtest-dev libgmock-dev libbenchmark-dev \
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav \
   xserver-xorg-core xserver-xorg-video-dummy xvfb openbox xdotool x11-utils x11-xserver-utils \
-  imagemagick ffmpeg webkit2gtk-driver librsvg2-bin icnsutils xdg-user-dirs curl
+  imagemagick ffmpeg webkit2gtk-driver librsvg2-bin icnsutils xdg-user-dirs curl clang-format
 
-.PHONY: deps apt-deps npm-deps build pages host run test clean FORCE
+.PHONY: deps apt-deps npm-deps build pages host program run test format format-check clean FORCE
 
 deps: apt-deps npm-deps
 
@@ -57,9 +58,13 @@ $(BUILD)/CMakeCache.txt: $(BUILDER) | dist/index.html
 host: dist/index.html $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
+# Only what `make run` starts: the program, with its pages and the tools that embed them.
+program: dist/index.html $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target lumacast -- --no-print-directory
+
 build: deps host
 
-run: build
+run: deps program
 	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
 	  exec $(BUILD)/lumacast; \
 	else \
@@ -69,6 +74,15 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The C++ files as .clang-format lays them out, the pages and their tests as .prettierrc.json does.
+format: npm-deps
+	tests/format.sh --fix
+	npm run format --silent
+
+format-check: npm-deps
+	tests/format.sh
+	npm run format:check --silent
 
 clean:
 	rm -rf $(BUILD) dist

@@ -1,5 +1,7 @@
 #include "file_access_scope.hpp"
 
+#include "framework/permissions/user_folders.hpp"
+
 #include <algorithm>
 #include <string_view>
 
@@ -22,8 +24,6 @@ constexpr std::string_view folder_entries[] = {
     "$APP_CACHE/**", "$APP_LOG",        "$APP_LOG/**",        "**",
     "**/*",
 };
-
-constexpr std::string_view denied_entries[] = {"$APP_LOCAL_DATA/EBWebView/**"};
 
 ScopeValue path_entry(std::string text) {
     return ScopeValue{{"path", std::move(text)}};
@@ -49,8 +49,8 @@ FileAccessScope make_file_access_scope() {
     scope.allow.push_back(path_entry(home + "/**"));
     scope.allow.push_back(path_entry(backslashed + "\\**"));
 
-    for (std::string_view entry : denied_entries)
-        scope.deny.push_back(path_entry(std::string(entry)));
+    // The folder the web view keeps its data in, under the name the framework gives it.
+    scope.deny.push_back(path_entry("$APP_LOCAL_DATA/" + std::string(web_data_folder_name) + "/**"));
     return scope;
 }
 

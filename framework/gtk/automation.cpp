@@ -4,7 +4,7 @@
 
 namespace lumacast::gtk {
 
-#ifndef LUMACAST_AUTOMATION
+#if !LUMACAST_AUTOMATION
 
 // The shipped program holds no automation code at all.
 std::unique_ptr<Automation> Automation::attach(WebKitWebContext*, const AppIdentity&, Views) {

@@ -1,10 +1,6 @@
 #include "page_scheme.hpp"
 
-#include "framework/context.hpp"
-
 #include <libsoup/soup.h>
-
-#include <cstring>
 
 namespace lumacast::gtk {
 
@@ -51,18 +47,6 @@ void page_request_cb(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 } // namespace
-
-std::string page_address(const std::string& page) {
-    // A definition may name an absolute address instead of a page of ours.
-    if (Url::parse(page))
-        return page;
-    return std::string(page_origin) + "/" + (page.starts_with("/") ? page.substr(1) : page);
-}
-
-bool is_page_address(const char* uri) {
-    static const std::string prefix = std::string(page_origin) + "/";
-    return uri && std::strncmp(uri, prefix.c_str(), prefix.size()) == 0;
-}
 
 void register_page_scheme(WebKitWebContext* context, const EmbeddedContent& content) {
     webkit_web_context_register_uri_scheme(context, page_scheme, page_request_cb,

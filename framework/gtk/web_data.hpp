@@ -8,10 +8,6 @@
 
 namespace lumacast::gtk {
 
-/// The folder that holds the web views' own data: "EBWebView" in the application's
-/// per-user local-data folder.
-std::string web_data_folder(const std::string& identifier);
-
 /// A persistent data manager whose data and caches live in `web_data_folder`.
 GObjectPtr<WebKitWebsiteDataManager> make_website_data_manager(const std::string& identifier);
 

@@ -56,4 +56,15 @@ UserFolders user_folders(std::string_view identifier) {
     return folders;
 }
 
+std::string web_data_folder(std::string_view identifier) {
+    // Without a home folder the system has no per-user data folder; GLib's own guess at it
+    // (a folder under the temporary one) keeps the program usable.
+    UserFolders folders = user_folders(identifier);
+    std::string local_data =
+        folders.local_data.value_or(std::string(g_get_user_data_dir()) + "/" + std::string(identifier));
+    g_autofree char* folder =
+        g_build_filename(local_data.c_str(), std::string(web_data_folder_name).c_str(), nullptr);
+    return folder;
+}
+
 } // namespace lumacast

@@ -21,4 +21,12 @@ struct UserFolders {
 /// them (the variables, else their defaults under the home folder: `HOME`, else the account's).
 UserFolders user_folders(std::string_view identifier);
 
+/// The name of the folder, in the application's local-data folder, that holds the web views'
+/// own data. The file-access scope denies the pages what lies in it.
+inline constexpr std::string_view web_data_folder_name = "EBWebView";
+
+/// The folder that holds the web views' own data: `web_data_folder_name` in the application's
+/// per-user local-data folder.
+std::string web_data_folder(std::string_view identifier);
+
 } // namespace lumacast

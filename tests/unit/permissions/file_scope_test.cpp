@@ -226,5 +226,15 @@ TEST(FileAccessScopeData, EntriesInTheirStoredOrder) {
     EXPECT_EQ(home.front(), '/');
 }
 
+TEST(FileAccessScopeData, DeniesTheFolderTheWebViewKeepsItsDataIn) {
+    // The scope is configured here and the folder is made by the web view's layer: should the
+    // two drift apart, the web view's cookies and caches would open to the pages.
+    const char* identifier = "com.olvarn.lumacast";
+    FileScope scope = compiled(make_file_access_scope(), user_folders(identifier));
+    const fs::path web = web_data_folder(identifier);
+    EXPECT_FALSE(decide_path((web / "Default/Cookies").string(), scope, FileScope{})) << web;
+    EXPECT_TRUE(decide_path((web.parent_path() / "settings.json").string(), scope, FileScope{})) << web;
+}
+
 } // namespace
 } // namespace lumacast

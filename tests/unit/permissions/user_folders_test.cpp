@@ -83,5 +83,15 @@ TEST(UserFolders, WithoutHomeFallsBackToTheAccount) {
         testing::ExitedWithCode(0), "");
 }
 
+TEST(WebData, LivesInTheLocalDataFolderUnderItsOwnName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            folders_with({{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}}, "id");
+            std::_Exit(web_data_folder("com.olvarn.lumacast") == "/d/com.olvarn.lumacast/EBWebView" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 } // namespace lumacast

@@ -1,11 +1,8 @@
-#include "framework/gtk/page_scheme.hpp"
-#include "framework/gtk/web_data.hpp"
+#include "framework/page_address.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace lumacast::gtk {
+namespace lumacast {
 namespace {
 
 TEST(PageScheme, OnlyAddressesUnderTheHostsOwnOriginArePages) {
@@ -41,10 +38,5 @@ TEST(PageScheme, AWindowsPageOpensUnderTheRootOfTheScheme) {
     EXPECT_EQ(page_address("http://localhost:1420/"), "http://localhost:1420/");
 }
 
-TEST(WebData, LivesInTheLocalDataFolderUnderItsOwnName) {
-    setenv("XDG_DATA_HOME", "/tmp/lumacast-xdg-data", 1);
-    EXPECT_EQ(web_data_folder("com.olvarn.lumacast"), "/tmp/lumacast-xdg-data/com.olvarn.lumacast/EBWebView");
-}
-
 } // namespace
-} // namespace lumacast::gtk
+} // namespace lumacast

@@ -1,11 +1,11 @@
-#include "framework/gtk/compositing.hpp"
+#include "framework/software_gl.hpp"
 
 #include <gtest/gtest.h>
 
-namespace lumacast::gtk {
+namespace lumacast {
 namespace {
 
-TEST(Compositing, GlIsSoftwareWithoutARenderNodeOrWhenMesaIsToldSo) {
+TEST(SoftwareGl, GlIsSoftwareWithoutARenderNodeOrWhenMesaIsToldSo) {
     struct Case {
         const char* machine;
         GraphicsEvidence evidence;
@@ -30,4 +30,4 @@ TEST(Compositing, GlIsSoftwareWithoutARenderNodeOrWhenMesaIsToldSo) {
 }
 
 } // namespace
-} // namespace lumacast::gtk
+} // namespace lumacast
