@@ -25,8 +25,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-unsigned long read_pixel(Display* display, Window root, int x, int y)
-{
+unsigned long read_pixel(Display* display, Window root, int x, int y) {
     XImage* image = XGetImage(display, root, x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) {
         std::fprintf(stderr, "XGetImage failed at %d,%d\n", x, y);
@@ -38,18 +37,15 @@ unsigned long read_pixel(Display* display, Window root, int x, int y)
     return pixel;
 }
 
-bool near_black(unsigned long pixel)
-{
+bool near_black(unsigned long pixel) {
     return ((pixel >> 16) & 0xFF) <= 8 && ((pixel >> 8) & 0xFF) <= 8 && (pixel & 0xFF) <= 8;
 }
 
-double since(Clock::time_point start)
-{
+double since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values)
-{
+double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -57,8 +53,7 @@ double median(std::vector<double> values)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "usage: %s X Y PRESSES SETTLE_MS [KEYSYM]\n", argv[0]);
         return 2;
@@ -96,7 +91,8 @@ int main(int argc, char** argv)
         XSync(display, False);
         const auto pressed = Clock::now();
         const double pressed_epoch =
-            std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+            std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
 
         // Every change of the pixel, until it has held one value for 100 ms after the settling
         // time, so that each press starts from a still picture.
@@ -132,7 +128,8 @@ int main(int argc, char** argv)
         firsts.push_back(changes.front().first);
         wholes.push_back(whole);
         blacks += black ? 1 : 0;
-        std::printf("press %d %.3f %.1f %.1f %d\n", i + 1, pressed_epoch, changes.front().first, whole, black ? 1 : 0);
+        std::printf("press %d %.3f %.1f %.1f %d\n", i + 1, pressed_epoch, changes.front().first, whole,
+                    black ? 1 : 0);
         std::fflush(stdout);
     }
     XCloseDisplay(display);

@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
     g_signal_connect(content, "script-message-received::key", G_CALLBACK(key_cb), nullptr);
     auto* console = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
-    GtkWidget* console_window =
-        open_window(console, "Reference Console",
-                    "<html><body style='background:#111'><script>"
-                    "document.addEventListener('keydown', (e) => window.webkit.messageHandlers.key.postMessage(e.key));"
-                    "</script></body></html>");
+    GtkWidget* console_window = open_window(
+        console, "Reference Console",
+        "<html><body style='background:#111'><script>"
+        "document.addEventListener('keydown', (e) => window.webkit.messageHandlers.key.postMessage(e.key));"
+        "</script></body></html>");
 
     output_view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
     GtkWidget* output_window = open_window(output_view, "Reference Output", output_page());

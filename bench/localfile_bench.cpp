@@ -78,8 +78,9 @@ std::vector<double> seeks(const lumacast::testing::ServerAddress& address, const
     for (int i = 0; i < count; ++i) {
         auto first = random() % (size - 65536);
         auto request = "GET /" + address.token + "/" + lumacast::testing_support::encode_component(path) +
-                       " HTTP/1.1\r\nHost: " + address.authority() + "\r\nRange: bytes=" +
-                       std::to_string(first) + "-" + std::to_string(first + 65535) + "\r\n\r\n";
+                       " HTTP/1.1\r\nHost: " + address.authority() +
+                       "\r\nRange: bytes=" + std::to_string(first) + "-" + std::to_string(first + 65535) +
+                       "\r\n\r\n";
         auto start = std::chrono::steady_clock::now();
         if (!connection || !keep_connection)
             connection = std::make_unique<lumacast::testing::HttpConnection>(address.port);
@@ -90,7 +91,8 @@ std::vector<double> seeks(const lumacast::testing::ServerAddress& address, const
             std::fprintf(stderr, "a range request failed\n");
             std::exit(1);
         }
-        samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        samples.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         if (answer->headers["connection"] == "close")
             connection.reset();
     }
@@ -167,7 +169,8 @@ int main(int argc, char** argv) {
     auto cat = figures(cat_ms), whole = figures(server_whole_ms);
     auto dd = figures(dd_ms), range = figures(server_range_ms);
     auto mib_per_s = [&](double ms) { return double(size_mib) / (ms / 1000); };
-    std::printf("whole file, %llu MiB, %d runs (median / worst):\n", static_cast<unsigned long long>(size_mib), runs);
+    std::printf("whole file, %llu MiB, %d runs (median / worst):\n",
+                static_cast<unsigned long long>(size_mib), runs);
     std::printf("  cat     %8.0f / %8.0f MiB/s\n", mib_per_s(cat.median), mib_per_s(cat.worst));
     std::printf("  server  %8.0f / %8.0f MiB/s\n", mib_per_s(whole.median), mib_per_s(whole.worst));
     std::printf("  server throughput / cat: %.2f\n", cat.median / whole.median);

@@ -40,10 +40,11 @@ void note(const char* stage, const char* detail = nullptr) {
     clock_gettime(CLOCK_MONOTONIC, &now);
     char line[512];
     int length = std::snprintf(line, sizeof line, "%lld %d %s %s\n",
-                               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, getpid(), stage,
-                               detail ? detail : "");
+                               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec, getpid(),
+                               stage, detail ? detail : "");
     if (length > 0)
-        (void)!write(fd, line, static_cast<size_t>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1));
+        (void)!write(fd, line,
+                     static_cast<size_t>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1));
 }
 
 template <typename F> F next(const char* name) {

@@ -9,7 +9,7 @@ namespace lumacast {
 
 /// Decides every page call before anything runs it.
 class CallAuthority {
-public:
+  public:
     virtual ~CallAuthority() = default;
     /// A service operation ("fs.read_dir", "event.emit"); a refusal's text names the operation.
     virtual Status allow_operation(std::string_view operation, const CallSource& source) const = 0;

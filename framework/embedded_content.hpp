@@ -20,8 +20,8 @@ struct EmbeddedFile {
 
 /// The compiled-in pages. Entries point into read-only data of the executable.
 struct EmbeddedContent {
-    std::vector<EmbeddedFile> files;              // in key order
-    std::vector<std::string> script_hashes;       // "'sha256-…'" of every .js file, in key order
+    std::vector<EmbeddedFile> files;        // in key order
+    std::vector<std::string> script_hashes; // "'sha256-…'" of every .js file, in key order
     std::map<std::string, std::vector<std::string>> page_hashes; // inline scripts per page: none
 
     const EmbeddedFile* find(std::string_view key) const;

@@ -4,7 +4,7 @@ namespace lumacast {
 
 /// A window's side of the keyboard focus, as the window manager sees it.
 class FocusControl {
-public:
+  public:
     virtual ~FocusControl() = default;
     virtual bool accepts_focus() const = 0;
     virtual bool holds_focus() const = 0;
@@ -17,14 +17,14 @@ public:
 /// holds the focus already, or never accepts it, is left alone; raising an already raised
 /// shield keeps it up until the one lift.
 class FocusShield {
-public:
+  public:
     explicit FocusShield(FocusControl& window) : m_window(window) {}
 
     void raise();
     void lift();
     bool raised() const { return m_raised; }
 
-private:
+  private:
     FocusControl& m_window;
     bool m_raised = false;
 };

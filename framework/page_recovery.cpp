@@ -26,7 +26,8 @@ PageRecovery::Decision PageRecovery::process_ended(std::string_view window_label
     const auto now = m_clock();
     auto found = m_ends.find(window_label);
     if (found == m_ends.end())
-        found = m_ends.emplace(std::string(window_label), std::deque<std::chrono::steady_clock::time_point>{}).first;
+        found = m_ends.emplace(std::string(window_label), std::deque<std::chrono::steady_clock::time_point>{})
+                    .first;
     auto& ends = found->second;
     while (!ends.empty() && now - ends.front() >= period)
         ends.pop_front();

@@ -39,7 +39,7 @@ inline bool holds(const Display& display, Point point) {
 
 /// Display queries, in the system's enumeration order.
 class DisplayQueries {
-public:
+  public:
     virtual ~DisplayQueries() = default;
     virtual Result<std::vector<Display>> displays() = 0;
     /// The display the system calls primary, else the one that holds the point (0, 0);
@@ -50,7 +50,7 @@ public:
 /// The operations the host makes on a live window. Positions and sizes are physical pixels;
 /// each call takes effect before the next is issued. None of them moves the keyboard focus.
 class WindowOps {
-public:
+  public:
     virtual ~WindowOps() = default;
     virtual Status set_fullscreen(bool on) = 0;
     virtual Status set_decorations(bool on) = 0;
@@ -65,7 +65,7 @@ public:
 
 /// What a host command reaches through the application: its windows and the displays.
 class AppHandle {
-public:
+  public:
     virtual ~AppHandle() = default;
     /// The live window with this label, or nullptr once it has been closed.
     virtual WindowOps* find_window(std::string_view label) = 0;

@@ -2,7 +2,8 @@
 
 namespace lumacast {
 
-std::optional<Display> primary_display_of(const std::vector<Display>& displays, std::optional<std::size_t> named) {
+std::optional<Display> primary_display_of(const std::vector<Display>& displays,
+                                          std::optional<std::size_t> named) {
     if (named && *named < displays.size())
         return displays[*named];
     // Without a display the system calls primary, the one at the origin stands in for it, as

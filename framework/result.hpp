@@ -13,7 +13,7 @@ struct Error {
 
 /// The outcome of a fallible call: a value or an `Error`.
 template <typename T> class Result {
-public:
+  public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Error error) : m_value(std::move(error)) {}
 
@@ -29,13 +29,15 @@ public:
 
     const Error& error() const { return std::get<Error>(m_value); }
 
-private:
+  private:
     std::variant<T, Error> m_value;
 };
 
 /// A fallible call with no value.
 struct Unit {};
 using Status = Result<Unit>;
-inline Status success() { return Unit{}; }
+inline Status success() {
+    return Unit{};
+}
 
 } // namespace lumacast

@@ -33,10 +33,11 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
   public:
     Impl(AppContext context, SetupHook setup)
         : m_context(std::move(context)), m_setup(std::move(setup)),
-          m_bus([this](std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) {
-              if (gtk::WebWindow* window = find(label))
-                  window->deliver(event, payload);
-          }) {}
+          m_bus(
+              [this](std::string_view label, std::string_view event, const nlohmann::ordered_json& payload) {
+                  if (gtk::WebWindow* window = find(label))
+                      window->deliver(event, payload);
+              }) {}
 
     ~Impl() override {
         stop_watching_displays();

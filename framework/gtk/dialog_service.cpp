@@ -231,7 +231,8 @@ void DialogService::page_ended(std::string_view window_label) {
     std::vector<GObjectPtr<GtkWidget>> asked;
     GList* windows = gtk_window_list_toplevels();
     for (GList* item = windows; item; item = item->next) {
-        const auto* asking = static_cast<const char*>(g_object_get_data(G_OBJECT(item->data), asking_window_key));
+        const auto* asking =
+            static_cast<const char*>(g_object_get_data(G_OBJECT(item->data), asking_window_key));
         if (asking && window_label == asking)
             asked.push_back(GObjectPtr<GtkWidget>::adopt(GTK_WIDGET(g_object_ref(item->data))));
     }

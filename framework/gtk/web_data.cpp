@@ -39,8 +39,9 @@ GObjectPtr<WebKitWebContext> make_web_context(const std::string& identifier) {
 
     auto data = make_website_data_manager(identifier);
     WebKitMemoryPressureSettings* web = memory_pressure(384);
-    auto context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(g_object_new(
-        WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings", web, nullptr)));
+    auto context = GObjectPtr<WebKitWebContext>::adopt(
+        WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
+                                        "memory-pressure-settings", web, nullptr)));
     webkit_memory_pressure_settings_free(web);
     // Each page shows one folder and one projection at a time and never goes back: the
     // engine's memory cache of resources no page holds and its cache of pages left behind

@@ -265,8 +265,9 @@ LocalFileServer::LocalFileServer(std::unique_ptr<Impl> impl) : m_impl(std::move(
 
 LocalFileServer::~LocalFileServer() = default;
 
-Result<std::unique_ptr<LocalFileServer>> LocalFileServer::start(std::vector<std::string> scope_patterns,
-                                                                std::chrono::milliseconds request_time_limit) {
+Result<std::unique_ptr<LocalFileServer>>
+LocalFileServer::start(std::vector<std::string> scope_patterns,
+                       std::chrono::milliseconds request_time_limit) {
     auto token = make_token();
     if (!token)
         return token.error();

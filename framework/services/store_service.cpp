@@ -287,8 +287,8 @@ void save(const StoreRequest& request) {
     const auto& store = request.store;
     std::uint64_t generation = ++store->saves_requested;
     std::string text = store_text(store->data);
-    request.executor.run_in_background([&executor = request.executor, store, shared = request.shared, generation,
-                                        text = std::move(text), responder = request.responder] {
+    request.executor.run_in_background([&executor = request.executor, store, shared = request.shared,
+                                        generation, text = std::move(text), responder = request.responder] {
         Status written = store->write(generation, text, shared->rename);
         executor.run_on_main([responder, written] {
             if (written)

@@ -132,16 +132,7 @@ interface LayerVideoProps {
 /** A video element has its first frame from this ready state on. */
 const haveCurrentData = 2;
 
-function LayerVideo({
-  id,
-  url,
-  className,
-  muted,
-  loop,
-  videoElements,
-  videoEvents,
-  onReady,
-}: LayerVideoProps) {
+function LayerVideo({ id, url, className, muted, loop, videoElements, videoEvents, onReady }: LayerVideoProps) {
   const ref = useRef<HTMLVideoElement>(null);
 
   const gone = useRef(false);

@@ -67,8 +67,7 @@ export function OutputWindow({ host }: { host: Host }) {
 
   // The handlers are made once and read only `live`, the registry and the setters.
   const page = useMemo(() => {
-    const currentVideo = () =>
-      live.currentVideoId === null ? undefined : videoElements.get(live.currentVideoId);
+    const currentVideo = () => (live.currentVideoId === null ? undefined : videoElements.get(live.currentVideoId));
 
     const reportState = (overrides: Partial<PlaybackState> = {}) => {
       const state = defaultPlaybackState();

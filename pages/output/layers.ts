@@ -24,9 +24,7 @@ export function appendLayer(layers: OutputLayer[], layer: OutputLayer): OutputLa
 
 /** Every layer but `id` that is still at 1 fades out. */
 export function fadeOutOthers(layers: OutputLayer[], id: number): OutputLayer[] {
-  return layers.map((layer) =>
-    layer.id === id || layer.opacity === 0 ? layer : { ...layer, opacity: 0 as const },
-  );
+  return layers.map((layer) => (layer.id === id || layer.opacity === 0 ? layer : { ...layer, opacity: 0 as const }));
 }
 
 /**

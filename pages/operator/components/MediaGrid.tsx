@@ -28,9 +28,7 @@ interface TileHandlers {
 /** Stands in for rows of media tiles that are not in the page. */
 function Rows({ height, start }: { height: number; start?: boolean }) {
   if (height <= 0) return null;
-  return (
-    <div aria-hidden="true" data-window-start={start ? '' : undefined} style={{ gridColumn: '1 / -1', height }} />
-  );
+  return <div aria-hidden="true" data-window-start={start ? '' : undefined} style={{ gridColumn: '1 / -1', height }} />;
 }
 
 /** The scrolling body of the folder view: subfolders first, then the media files. */

@@ -117,9 +117,7 @@ export function NowShowing(props: NowShowingProps) {
             <div class="absolute inset-0 flex items-center justify-center bg-black/80 text-xs text-zinc-400">BLACK</div>
           )}
         </div>
-        <div class="text-sm text-zinc-300">
-          {projection.black ? 'Black screen' : baseName(projection.path ?? '')}
-        </div>
+        <div class="text-sm text-zinc-300">{projection.black ? 'Black screen' : baseName(projection.path ?? '')}</div>
         <HelpLine />
       </div>
     </aside>

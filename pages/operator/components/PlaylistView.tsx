@@ -35,7 +35,11 @@ export function PlaylistView({ items, selectedPath, onSelect, onProject, onMove,
                 {item.name}
                 <span class="ml-2 text-xs text-zinc-500">{item.kind}</span>
               </button>
-              <button type="button" class="text-xs text-zinc-400 hover:text-white" onClick={() => onMove(item.path, -1)}>
+              <button
+                type="button"
+                class="text-xs text-zinc-400 hover:text-white"
+                onClick={() => onMove(item.path, -1)}
+              >
                 ↑
               </button>
               <button type="button" class="text-xs text-zinc-400 hover:text-white" onClick={() => onMove(item.path, 1)}>

@@ -46,8 +46,7 @@ export function SettingsDialog(props: SettingsDialogProps) {
   const folders = textEntries(settings.folders);
   // A saved display that is not in the list shows as the automatic choice, and stays saved.
   const savedDisplay = displayNameOf(settings);
-  const displayValue =
-    savedDisplay !== null && displays.some((d) => d.name === savedDisplay) ? savedDisplay : '';
+  const displayValue = savedDisplay !== null && displays.some((d) => d.name === savedDisplay) ? savedDisplay : '';
 
   const confirmClear = async () => {
     let yes = false;
@@ -127,7 +126,9 @@ export function SettingsDialog(props: SettingsDialogProps) {
               </button>
             </div>
             {placeInfo?.singleDisplayFallback ? (
-              <p class="mt-2 text-xs text-amber-300">Only one display detected. Output is a preview window on this PC.</p>
+              <p class="mt-2 text-xs text-amber-300">
+                Only one display detected. Output is a preview window on this PC.
+              </p>
             ) : null}
           </section>
 
@@ -161,7 +162,8 @@ export function SettingsDialog(props: SettingsDialogProps) {
           <section class="rounded-lg border border-red-900/50 bg-red-950/20 p-3">
             <h3 class="mb-1 text-sm font-semibold text-red-300">Clear all settings data</h3>
             <p class="mb-2 text-xs text-zinc-400">
-              Removes folders, playlist, display choice, and transition prefs. Restores default folders if they still exist.
+              Removes folders, playlist, display choice, and transition prefs. Restores default folders if they still
+              exist.
             </p>
             <button
               type="button"

@@ -68,7 +68,12 @@ export function Toolbar(props: ToolbarProps) {
       </div>
       <Choice value={props.filter} options={filterOptions} onChoose={props.onFilter} />
       <Choice value={props.sort} options={sortOptions} onChoose={props.onSort} />
-      <button type="button" class="rounded bg-zinc-800 p-1.5 hover:bg-zinc-700" title="Refresh" onClick={props.onRefresh}>
+      <button
+        type="button"
+        class="rounded bg-zinc-800 p-1.5 hover:bg-zinc-700"
+        title="Refresh"
+        onClick={props.onRefresh}
+      >
         <RefreshCw size={14} />
       </button>
       <button

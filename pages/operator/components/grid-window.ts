@@ -70,9 +70,7 @@ export function mediaWindow(subfolders: number, media: number, geometry: GridGeo
 }
 
 function sameWindow(a: MediaWindow, b: MediaWindow): boolean {
-  return (
-    a.head === b.head && a.start === b.start && a.end === b.end && a.before === b.before && a.after === b.after
-  );
+  return a.head === b.head && a.start === b.start && a.end === b.end && a.before === b.before && a.after === b.after;
 }
 
 /**
@@ -90,9 +88,7 @@ export function useGridWindow(
 ): MediaWindow {
   const [state, setState] = useState<{ list: unknown; window: MediaWindow } | null>(null);
   const known = state !== null && state.list === list;
-  const window = known
-    ? state.window
-    : { head: 0, start: 0, end: Math.min(media, firstChunk), before: 0, after: 0 };
+  const window = known ? state.window : { head: 0, start: 0, end: Math.min(media, firstChunk), before: 0, after: 0 };
 
   useLayoutEffect(() => {
     const measure = (): GridGeometry | null => {

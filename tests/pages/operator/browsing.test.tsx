@@ -338,7 +338,11 @@ describe('addFolder', () => {
 describe('removeFolder', () => {
   it('makes the first remaining folder the root and opens it when the root goes', async () => {
     const host = new ConsoleHost().addFile('/b/x.png');
-    const { ctx } = contextOver(host, { settings: settingsWith(['/a', '/b', '/a']), rootFolder: '/a', currentDir: '/a' });
+    const { ctx } = contextOver(host, {
+      settings: settingsWith(['/a', '/b', '/a']),
+      rootFolder: '/a',
+      currentDir: '/a',
+    });
     await removeFolder(ctx, '/a');
     expect(host.savedSettings()).toEqual(settingsWith(['/b']));
     expect(ctx.state()).toMatchObject({ rootFolder: '/b', currentDir: '/b' });
@@ -464,8 +468,7 @@ describe('the folder view', () => {
     });
     await screen.findByText('top.png');
     // The first tile's place; while a listing loads, the body's text stands there.
-    const underPointer = () =>
-      document.querySelector('main .grid > button') ?? document.querySelector('main .p-3')!;
+    const underPointer = () => document.querySelector('main .grid > button') ?? document.querySelector('main .p-3')!;
     const firstTileName = () => underPointer().textContent;
     fireEvent.click(underPointer(), { detail: 1 });
     await waitFor(() => expect(firstTileName()).toBe(inside[0].replace('/', '')));

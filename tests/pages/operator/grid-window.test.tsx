@@ -44,7 +44,7 @@ describe('mediaWindow', () => {
     expect(shown.before + shown.after + height(inPage) + blocks.length * 10).toBe(height(rows));
   });
 
-  it('puts the media tiles that share the subfolders\' last row in the page whatever the scroll', () => {
+  it("puts the media tiles that share the subfolders' last row in the page whatever the scroll", () => {
     const shown = mediaWindow(5, 100, geometry(-20 * 110, 3));
     const [first, end] = [20 - overscanRows, 26 + overscanRows];
     expect(shown).toMatchObject({ head: 1, start: 1 + first * 3, end: 1 + end * 3 });
@@ -70,8 +70,7 @@ describe('the folder grid of a large folder', () => {
     });
     return scroller;
   }
-  const names = () =>
-    [...document.querySelectorAll('main .grid [title]')].map((tile) => tile.getAttribute('title'));
+  const names = () => [...document.querySelectorAll('main .grid [title]')].map((tile) => tile.getAttribute('title'));
 
   it('puts only the rows near the view into the page, and the others as the view scrolls there', async () => {
     const scroller = layOut();
@@ -92,8 +91,6 @@ describe('the folder grid of a large folder', () => {
 
     // A tile brought back by scrolling selects and projects as any other.
     fireEvent.dblClick(screen.getByTitle('0170.png').closest('button')!);
-    await waitFor(() =>
-      expect(lastProjection(host)).toMatchObject({ path: `${show}/0170.png`, black: false }),
-    );
+    await waitFor(() => expect(lastProjection(host)).toMatchObject({ path: `${show}/0170.png`, black: false }));
   });
 });

@@ -127,7 +127,13 @@ describe('key handler', () => {
     await waitFor(() => expect(screen.getAllByText('e.png')).toHaveLength(2));
     expect(sources.at(-1)).toContain(encodeURIComponent(`${show}/e.png`));
     const distinct = sources.filter((src, index) => src !== sources[index - 1]);
-    expect(distinct.map((src) => decodeURIComponent(src ?? '').split('/').pop())).toEqual(['b.png', 'e.png']);
+    expect(
+      distinct.map((src) =>
+        decodeURIComponent(src ?? '')
+          .split('/')
+          .pop(),
+      ),
+    ).toEqual(['b.png', 'e.png']);
   });
 
   it('shows Black in the preview with the next frame, even hard on other presses', async () => {

@@ -159,7 +159,8 @@ describe('OperatorWindow', () => {
 });
 
 describe('the notice of a failed save', () => {
-  const failure = 'the settings could not be saved to /home/u/.local/share/com.olvarn.lumacast/settings.json: Not a directory';
+  const failure =
+    'the settings could not be saved to /home/u/.local/share/com.olvarn.lumacast/settings.json: Not a directory';
   const noticeText = 'Settings could not be saved: Not a directory';
   const notice = () => screen.queryByText(noticeText);
   const badgeClass = 'rounded bg-amber-500/20 px-2 py-1 text-xs text-amber-300';

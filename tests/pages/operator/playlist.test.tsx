@@ -6,7 +6,8 @@ import { consoleHost, lastProjection, quietConsole, settle, show, startConsole }
 
 quietConsole();
 
-const savedPlaylist = (host: ReturnType<typeof consoleHost>) => (host.savedSettings() as { playlist: string[] }).playlist;
+const savedPlaylist = (host: ReturnType<typeof consoleHost>) =>
+  (host.savedSettings() as { playlist: string[] }).playlist;
 const playlistButton = () => screen.getByText(/^Playlist \(/);
 const rows = () => Array.from(document.querySelectorAll('ol.space-y-1 > li'));
 const rowTexts = () => rows().map((row) => row.textContent);
@@ -41,7 +42,9 @@ describe('session playlist', () => {
     fireEvent.click(playlistButton());
     expect(rowTexts()).toEqual(['1b.pngimage↑↓Remove', '2a.pngimage↑↓Remove']);
     // The selected row is highlighted.
-    expect(rows()[1].className).toBe('flex items-center gap-2 rounded border px-2 py-2 border-amber-400 bg-amber-500/10');
+    expect(rows()[1].className).toBe(
+      'flex items-center gap-2 rounded border px-2 py-2 border-amber-400 bg-amber-500/10',
+    );
     expect(rows()[0].className).toBe('flex items-center gap-2 rounded border px-2 py-2 border-zinc-800 bg-zinc-900/40');
   });
 

@@ -1,15 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
-import {
-  consoleHost,
-  lastProjection,
-  projections,
-  quietConsole,
-  settle,
-  show,
-  startConsole,
-} from './console-fixture';
+import { consoleHost, lastProjection, projections, quietConsole, settle, show, startConsole } from './console-fixture';
 
 quietConsole();
 
@@ -59,8 +51,7 @@ describe('project and blackout', () => {
   it('keeps one preview video across videos and drops its source when the preview leaves it', async () => {
     const host = consoleHost(['a.png', 'c.mp4', 'd.mp4']);
     await startConsole(host);
-    const previewVideo = () =>
-      document.querySelector<HTMLVideoElement>('.aspect-video.rounded-lg.bg-black video');
+    const previewVideo = () => document.querySelector<HTMLVideoElement>('.aspect-video.rounded-lg.bg-black video');
     const project = async (name: string) => {
       fireEvent.dblClick(screen.getByText(name));
       await settle();
@@ -88,7 +79,8 @@ describe('project and blackout', () => {
     const host = consoleHost();
     const answerLoad = host.hold('store.load');
     render(<OperatorWindow host={host} />);
-    for (const key of ['Enter', 'b', 'Escape', 'ArrowLeft', 'ArrowRight', ' ']) fireEvent.keyDown(document.body, { key });
+    for (const key of ['Enter', 'b', 'Escape', 'ArrowLeft', 'ArrowRight', ' '])
+      fireEvent.keyDown(document.body, { key });
     await settle();
     expect(projections(host)).toEqual([]);
     answerLoad();

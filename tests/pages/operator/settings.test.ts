@@ -70,7 +70,11 @@ describe('loadSettings', () => {
     ['a folders value that is not an array', { folders: 'C:\\Media' }, { folders: [downloads, cloudPictures] }],
     ['an empty folders array', { folders: [] }, { folders: [] }],
     ['a playlist that is not an array', { playlist: { 0: 'a.jpg' } }, { playlist: [] }],
-    ['entries that are not checked', { folders: [7, 'X'], playlist: ['a.txt'] }, { folders: [7, 'X'], playlist: ['a.txt'] }],
+    [
+      'entries that are not checked',
+      { folders: [7, 'X'], playlist: ['a.txt'] },
+      { folders: [7, 'X'], playlist: ['a.txt'] },
+    ],
     ['a key the console does not know', { theme: 'dark' }, { theme: 'dark' }],
   ])('merges %s over the defaults', async (_case, stored, expected) => {
     // No default folder exists, so a merge that checked them would drop both.

@@ -32,8 +32,7 @@ async function project(fields: Partial<ProjectionState>) {
   await act(() => host.bus.emit('projection-update', projection));
 }
 
-const image = (path: string, fields: Partial<ProjectionState> = {}) =>
-  project({ path, kind: 'image', ...fields });
+const image = (path: string, fields: Partial<ProjectionState> = {}) => project({ path, kind: 'image', ...fields });
 /** A video whose first frame is at hand at once; `project` with kind "video" waits for it. */
 async function video(path: string, fields: Partial<ProjectionState> = {}) {
   await project({ path, kind: 'video', ...fields });
@@ -503,7 +502,12 @@ describe('OutputWindow', () => {
 
   it.each([
     ['play on a paused video', { paused: true }, { type: 'play' }, { paused: false }],
-    ['play on an ended video', { paused: true, ended: true, currentTime: 9 }, { type: 'play' }, { paused: false, currentTime: 0 }],
+    [
+      'play on an ended video',
+      { paused: true, ended: true, currentTime: 9 },
+      { type: 'play' },
+      { paused: false, currentTime: 0 },
+    ],
     ['pause', {}, { type: 'pause' }, { paused: true }],
     ['toggle on a playing video', {}, { type: 'toggle' }, { paused: true }],
     ['toggle on a paused video', { paused: true }, { type: 'toggle' }, { paused: false }],

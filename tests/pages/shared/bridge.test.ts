@@ -64,7 +64,7 @@ describe('nativeHost', () => {
     ]);
   });
 
-  it('resolves with the value that the host\'s JSON text describes, members in their order', async () => {
+  it("resolves with the value that the host's JSON text describes, members in their order", async () => {
     const answers: [string, unknown][] = [
       ['null', null],
       ['true', true],
@@ -81,7 +81,7 @@ describe('nativeHost', () => {
     }
   });
 
-  it('fails as the page tests\' fake host does', async () => {
+  it("fails as the page tests' fake host does", async () => {
     const cycle: Record<string, unknown> = {};
     cycle.self = cycle;
     const outcomes = async (host: Host) =>

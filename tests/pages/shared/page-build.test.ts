@@ -66,11 +66,25 @@ describe('page build', () => {
 
   it('keeps the library, the bridge and the constants in the shared module only', () => {
     const assets = readdirSync(join(outDir, 'assets'));
-    const shared = readFileSync(join(outDir, 'assets', assets.find((n) => /^styles-.*\.js$/.test(n))!), 'utf8');
+    const shared = readFileSync(
+      join(
+        outDir,
+        'assets',
+        assets.find((n) => /^styles-.*\.js$/.test(n))!,
+      ),
+      'utf8',
+    );
     expect(shared).toContain('messageHandlers');
     expect(shared).toContain('projection-update');
     for (const page of ['main-', 'output-']) {
-      const code = readFileSync(join(outDir, 'assets', assets.find((n) => n.startsWith(page))!), 'utf8');
+      const code = readFileSync(
+        join(
+          outDir,
+          'assets',
+          assets.find((n) => n.startsWith(page))!,
+        ),
+        'utf8',
+      );
       expect(code).not.toContain('projection-update');
       expect(code).not.toMatch(/^import[^;]*from"(?!\.\/styles-)/m);
     }
@@ -78,7 +92,14 @@ describe('page build', () => {
 
   it('follows the utilities with the five rules of the program, in order', () => {
     const assets = readdirSync(join(outDir, 'assets'));
-    const css = readFileSync(join(outDir, 'assets', assets.find((n) => n.endsWith('.css'))!), 'utf8');
+    const css = readFileSync(
+      join(
+        outDir,
+        'assets',
+        assets.find((n) => n.endsWith('.css'))!,
+      ),
+      'utf8',
+    );
     for (const used of ['.object-contain', '.object-cover', '.h-screen', '.bg-zinc-950', '.pointer-events-none']) {
       expect(css).toContain(used);
     }

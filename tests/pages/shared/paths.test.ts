@@ -3,7 +3,9 @@ import { baseName, fileExtension, formatTime, joinPath, mediaKind, parentDir } f
 
 const helpers = { fileExtension, mediaKind, baseName, parentDir, joinPath, formatTime } as const;
 
-type Case = { [K in keyof typeof helpers]: [K, Parameters<(typeof helpers)[K]>, ReturnType<(typeof helpers)[K]>] }[keyof typeof helpers];
+type Case = {
+  [K in keyof typeof helpers]: [K, Parameters<(typeof helpers)[K]>, ReturnType<(typeof helpers)[K]>];
+}[keyof typeof helpers];
 
 const cases: Case[] = [
   ['fileExtension', ['C:\\Media\\Song.MP4'], '.mp4'],

@@ -10,7 +10,9 @@ describe('service bindings', () => {
       .handle('dialog.message', () => true)
       .handle('dialog.open', () => '/picked');
 
-    expect(await fs.readDir(host, '/m')).toEqual([{ name: 'a.png', isDirectory: false, isFile: true, isSymlink: false }]);
+    expect(await fs.readDir(host, '/m')).toEqual([
+      { name: 'a.png', isDirectory: false, isFile: true, isSymlink: false },
+    ]);
     expect((await fs.stat(host, '/m/sub')).isDirectory).toBe(true);
     expect(await dialog.ask(host, 'Sure?', { buttons: 'Ok' } as never)).toBe(true);
     expect(await dialog.open(host, { title: 'Pick', directory: true, multiple: false })).toBe('/picked');

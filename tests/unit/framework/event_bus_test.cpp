@@ -121,10 +121,9 @@ TEST_F(EventBusTest, APageThatEndsLeavesNoListenerBehindForThePageLoadedAgain) {
     EXPECT_FALSE(bus.listens("output", "a"));
     call("operator", "emit", json{{"event", "a"}, {"payload", 3}});
 
-    EXPECT_EQ(deliveries, (std::vector<Delivery>{{"operator", "a", 1},
-                                                 {"operator", "a", 2},
-                                                 {"output", "a", 2},
-                                                 {"operator", "a", 3}}));
+    EXPECT_EQ(deliveries,
+              (std::vector<Delivery>{
+                  {"operator", "a", 1}, {"operator", "a", 2}, {"output", "a", 2}, {"operator", "a", 3}}));
 }
 
 TEST_F(EventBusTest, MalformedCallsFailWithTheKeyAndChangeNothing) {

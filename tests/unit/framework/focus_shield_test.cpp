@@ -8,7 +8,7 @@ namespace lumacast {
 namespace {
 
 class FakeFocus : public FocusControl {
-public:
+  public:
     FakeFocus(bool accepting, bool holding) : accepts(accepting), holds(holding) {}
     bool accepts_focus() const override { return accepts; }
     bool holds_focus() const override { return holds; }

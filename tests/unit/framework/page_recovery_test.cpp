@@ -70,9 +70,10 @@ TEST(PageRecovery, SaysWhichWindowAndWhyOnOneLine) {
     EXPECT_EQ(recovery.process_ended("output", ProcessEnd::Crashed).message,
               "lumacast: the web process of the output window crashed; its page is loaded again");
     now += 1s;
-    EXPECT_EQ(recovery.process_ended("operator", ProcessEnd::ExceededMemoryLimit).message,
-              "lumacast: the web process of the operator window exceeded its memory limit; its page is loaded "
-              "again");
+    EXPECT_EQ(
+        recovery.process_ended("operator", ProcessEnd::ExceededMemoryLimit).message,
+        "lumacast: the web process of the operator window exceeded its memory limit; its page is loaded "
+        "again");
     EXPECT_EQ(recovery.process_ended("operator", ProcessEnd::Requested).message, "");
     now += 1s;
     recovery.process_ended("output", ProcessEnd::Crashed);

@@ -61,7 +61,8 @@ int server_connections(std::uint16_t port) {
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >>
+            inode;
         const bool listening = state == "0A";
         if (!listening && std::stoul(local.substr(local.find(':') + 1), nullptr, 16) == port)
             sockets.insert("socket:[" + inode + "]");

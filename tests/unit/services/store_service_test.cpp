@@ -245,9 +245,9 @@ TEST_F(StoreServiceTest, AFailedSaveSaysWhyOnceAndTheNextSaveThatSucceedsWritesT
     const fs::path store_path = folder / "settings.json";
     struct Case {
         const char* name;
-        std::function<void()> break_it;   // makes the saves fail
-        std::function<void()> mend_it;    // lets them succeed again
-        int rename_error;                 // what the rename answers while it is broken, 0: the system's
+        std::function<void()> break_it; // makes the saves fail
+        std::function<void()> mend_it;  // lets them succeed again
+        int rename_error;               // what the rename answers while it is broken, 0: the system's
         std::string reason;
     };
     int rename_error = 0;
@@ -257,8 +257,7 @@ TEST_F(StoreServiceTest, AFailedSaveSaysWhyOnceAndTheNextSaveThatSucceedsWritesT
              fs::remove_all(root / "data");
              write(root / "data", "a file");
          },
-         [&] { fs::remove(root / "data"); }, 0,
-         "Not a directory"},
+         [&] { fs::remove(root / "data"); }, 0, "Not a directory"},
         {"the file is immutable", [] {}, [] {}, EPERM, "Operation not permitted"},
         {"the mount is read-only", [] {}, [] {}, EROFS, "Read-only file system"},
         {"the disk is full", [] {}, [] {}, ENOSPC, "No space left on device"},
@@ -278,7 +277,8 @@ TEST_F(StoreServiceTest, AFailedSaveSaysWhyOnceAndTheNextSaveThatSucceedsWritesT
         testing::internal::CaptureStderr();
         Reply reply = call(*service, "save", {{"rid", rid}});
         const std::string said = testing::internal::GetCapturedStderr();
-        const std::string text = "the settings could not be saved to " + store_path.string() + ": " + c.reason;
+        const std::string text =
+            "the settings could not be saved to " + store_path.string() + ": " + c.reason;
         EXPECT_FALSE(reply.ok);
         EXPECT_EQ(reply.text, text);
         EXPECT_EQ(said, "lumacast: " + text + "\n");
@@ -305,9 +305,9 @@ TEST_F(StoreServiceTest, TheLastWriteWhenTheProgramEndsSaysWhyItFailed) {
     write(folder, "a file where the folder goes");
     testing::internal::CaptureStderr();
     service.reset();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "lumacast: the settings could not be saved to " + (folder / "settings.json").string() +
-                  ": Not a directory\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "lumacast: the settings could not be saved to " +
+                                                          (folder / "settings.json").string() +
+                                                          ": Not a directory\n");
 }
 
 TEST_F(StoreServiceTest, ASettingsFileThatIsNoRegularFileIsKeptAsideUnread) {
