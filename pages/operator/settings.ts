@@ -8,8 +8,9 @@ import type { Settings } from '../shared/types';
 const storeFile = 'settings.json';
 const settingsKey = 'settings';
 
-// The open is shared by every caller and held for the page's life, failure included, so a
-// store that cannot be opened is not retried until the page loads again.
+// The open is shared by every caller and held, failure included, until the settings are
+// cleared: a store that cannot be opened is not retried before then, or before the page loads
+// again.
 const heldOpens = new WeakMap<Host, Promise<Store>>();
 
 export function openSettingsStore(host: Host): Promise<Store> {
