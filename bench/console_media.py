@@ -242,13 +242,7 @@ class Bench:
         return {pid: pss_kib(pid) for pid in self.driver.program_pids()}
 
     def find_console_process(self):
-        """The console's web process is the one that grows by a buffer the console's page fills."""
-        pids = [pid for pid in self.driver.program_pids() if "WebKitWebProcess" in open(f"/proc/{pid}/cmdline").read()]
-        before = {pid: pss_kib(pid) for pid in pids}
-        self.session.execute("window.__tag = new Uint8Array(128 * 1024 * 1024).fill(1);")
-        grown = {pid: pss_kib(pid) - before[pid] for pid in pids}
-        self.session.execute("window.__tag = null;")
-        self.console_pid = max(grown, key=grown.get)
+        self.console_pid, _ = self.driver.web_processes(self.session)
 
 
 def make_service_folder(parent: str) -> str:

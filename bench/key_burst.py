@@ -43,7 +43,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XServer, open_fullscreen_output, pss_mib, wait_until, write_settings  # noqa: E402
+from harness import WebDriver, XServer, open_fullscreen_output, wait_until, write_settings  # noqa: E402
 from media import ffmpeg  # noqa: E402
 
 # Every press in the console, on the wall clock that the pages and this script share.
@@ -181,17 +181,10 @@ def main_thread_ms(pid):
 
 
 def program_processes(driver, session):
-    """The host and the two web processes by the window they draw: the console's is the one
-    that grows when its page fills a large buffer."""
-    pids = driver.program_pids()
-    host = next(pid for pid in pids if open(f"/proc/{pid}/comm").read().startswith("lumacast"))
-    web = [pid for pid in pids if "WebKitWebProcess" in open(f"/proc/{pid}/cmdline").read()]
-    before = {pid: pss_mib(pid) for pid in web}
-    session.execute("window.__tag = new Uint8Array(128 * 1024 * 1024).fill(1);")
-    grown = {pid: pss_mib(pid) - before[pid] for pid in web}
-    session.execute("window.__tag = null;")
-    console = max(grown, key=grown.get)
-    return {"host": host, "console": console, "output": next(pid for pid in web if pid != console)}
+    """The host and the two web processes by the window they draw."""
+    host = next(pid for pid in driver.program_pids() if open(f"/proc/{pid}/comm").read().startswith("lumacast"))
+    console, others = driver.web_processes(session)
+    return {"host": host, "console": console, "output": others[0]}
 
 
 def stage_rows(presses):
