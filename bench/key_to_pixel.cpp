@@ -3,8 +3,10 @@
 // Presses a key through XTEST and polls one screen pixel with XGetImage. For each press it
 // prints one line: the press's wall-clock time (milliseconds since the epoch, the clock of the
 // pages' `Date.now()`), the milliseconds to the first changed pixel, the milliseconds until the
-// pixel reached the value at which it came to rest, and whether the pixel passed through black
-// on the way. The summary line follows. Driven by
+// pixel reached the value at which it came to rest, the milliseconds to the first black pixel on
+// the way (-1 where it passed through none), and how far the darkest pixel on the way lay below
+// the darker of the two pictures (the sum of the channels; 0 where none did). Presses from
+// black are not judged: -1 and 0. The summary line follows. Driven by
 // bench/key_to_pixel.py, which starts the program under the test harness.
 //
 //   lumacast-key-to-pixel X Y PRESSES SETTLE_MS [KEYSYM]
@@ -40,6 +42,16 @@ unsigned long read_pixel(Display* display, Window root, int x, int y) {
 bool near_black(unsigned long pixel) {
     return ((pixel >> 16) & 0xFF) <= 8 && ((pixel >> 8) & 0xFF) <= 8 && (pixel & 0xFF) <= 8;
 }
+
+// The sum of the three channels. Mixing two pictures mixes each channel, so this sum too lies
+// between the two pictures' sums all through a cross-fade.
+int brightness(unsigned long pixel) {
+    return static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
+}
+
+// How far below the darker picture a mixed pixel may lie: each layer's drawing rounds each
+// channel on its own.
+constexpr int kBlendTolerance = 6;
 
 double since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -83,7 +95,7 @@ int main(int argc, char** argv) {
     const auto timeout = std::chrono::seconds(5);
 
     std::vector<double> firsts, wholes;
-    int blacks = 0;
+    int judged = 0, blacks = 0, darker = 0;
     for (int i = 0; i < presses; ++i) {
         const unsigned long before = read_pixel(display, root, x, y);
         XTestFakeKeyEvent(display, key, True, CurrentTime);
@@ -122,21 +134,34 @@ int main(int argc, char** argv) {
         double whole = changes.back().first;
         for (auto it = changes.rbegin(); it != changes.rend() && it->second == rest; ++it)
             whole = it->first;
-        bool black = false;
-        for (const auto& [at, value] : changes)
-            black = black || (at <= whole && near_black(value) && !near_black(rest));
+        // A press from black fades in from it, through black by its nature: only a press from
+        // one picture to another is judged, and it may pass neither through black nor through a
+        // pixel darker than both pictures.
+        const bool between_pictures = !near_black(before) && !near_black(rest);
+        const int darker_end = std::min(brightness(before), brightness(rest));
+        double black_at = -1;
+        int dip = 0;
+        for (const auto& [at, value] : changes) {
+            if (!between_pictures || at > whole)
+                break;
+            if (black_at < 0 && near_black(value))
+                black_at = at;
+            dip = std::max(dip, darker_end - brightness(value));
+        }
         firsts.push_back(changes.front().first);
         wholes.push_back(whole);
-        blacks += black ? 1 : 0;
-        std::printf("press %d %.3f %.1f %.1f %d\n", i + 1, pressed_epoch, changes.front().first, whole,
-                    black ? 1 : 0);
+        judged += between_pictures ? 1 : 0;
+        blacks += black_at >= 0 ? 1 : 0;
+        darker += dip > kBlendTolerance ? 1 : 0;
+        std::printf("press %d %.3f %.1f %.1f %.1f %d\n", i + 1, pressed_epoch, changes.front().first, whole,
+                    black_at, dip);
         std::fflush(stdout);
     }
     XCloseDisplay(display);
 
     std::printf("first change median %.1f ms, worst %.1f ms; whole median %.1f ms, worst %.1f ms; "
-                "through black %d of %zu\n",
+                "between two pictures %d presses: through black %d, darker than both %d\n",
                 median(firsts), *std::max_element(firsts.begin(), firsts.end()), median(wholes),
-                *std::max_element(wholes.begin(), wholes.end()), blacks, firsts.size());
+                *std::max_element(wholes.begin(), wholes.end()), judged, blacks, darker);
     return 0;
 }

@@ -14,10 +14,12 @@ rest before the next press. The same presses first go to two references, a bare 
 WebKitGTK program in which a key posted to the host recolours the second view (the floor of
 the path through two web views), and the same program swapping the source of one fullscreen
 image (object-fit cover) in the second view between the same pictures (the floor of a cut),
-each with the ratio of the cut's whole-picture time to it. Per transition time it prints the median and the worst of N
-presses (default 50) to the first changed pixel and to the whole new picture, how many presses
-passed through a black pixel, and the median of each stage of one press, in milliseconds after
-the key went in:
+each with the ratio of the cut's whole-picture time to it. Per transition time it prints the
+median and the worst of N presses (default 50) to the first changed pixel and to the whole new
+picture; of the presses from one picture to another (the output starts black, so the first
+press fades in from black), how many passed through a black pixel and how many through a pixel
+darker than both pictures (by the sum of its channels); and the median of each stage of one
+press, in milliseconds after the key went in:
 
     keydown     the console's keydown event
     emit        the console posts its "projection-update" to the host
@@ -31,7 +33,9 @@ the key went in:
     raised      the new layer's opacity is set to 1
     painted     the end of the first frame drawn after the raise
     changed     the first changed pixel on the screen
+    black       the first black pixel on the way (only for a press that passed through one)
     whole       the pixel at the value where it came to rest
+    removed     the layer below the new one has left the page
 """
 
 import argparse
@@ -51,7 +55,7 @@ from harness import (WebDriver, XServer, kill_group, open_fullscreen_output, pro
 from media import ffmpeg  # noqa: E402
 
 STAGES = ("keydown", "emit", "answered", "delivered", "mounted", "fetched", "loaded", "decoded", "raised",
-          "painted", "changed", "whole")
+          "painted", "changed", "black", "whole", "removed")
 
 # Console: the key and the projection it sends. Every time is on the wall clock, which all
 # processes share (each page's own time origin may lie a few milliseconds off it).
@@ -88,6 +92,10 @@ const layers = new Map();
 new MutationObserver((mutations) => {
   const at = now();
   for (const m of mutations) {
+    for (const node of m.removedNodes) {
+      const record = probe.projections[probe.projections.length - 1];
+      if (node.dataset?.layerId !== undefined && record && !record.removed) record.removed = at;
+    }
     for (const node of m.addedNodes) {
       if (node.dataset?.layerId === undefined) continue;
       const record = probe.projections[probe.projections.length - 1];
@@ -152,7 +160,7 @@ def stages(press, console, output, index):
     if index < len(output["projections"]):
         p = output["projections"][index]
         row["delivered"] = p["delivered"] - sent
-        for name in ("mounted", "raised", "painted"):
+        for name in ("mounted", "raised", "painted", "removed"):
             if p.get(name):
                 row[name] = p[name] - sent
         if p.get("mounted") and p.get("src"):
@@ -161,6 +169,8 @@ def stages(press, console, output, index):
                 if at is not None:
                     row[name] = at - sent
     row["changed"] = press["first"]
+    if press["black"] >= 0:
+        row["black"] = press["black"]
     row["whole"] = press["whole"]
     return row
 
@@ -182,14 +192,15 @@ def run(x, media, transition_ms, presses):
         lines = poll(x, centre, presses, transition_ms + 300)
         pressed = []
         for line in lines[:-1]:
-            _, _, sent, first, whole, black = line.split()
-            pressed.append({"sent": float(sent), "first": float(first), "whole": float(whole), "black": black == "1"})
+            _, _, sent, first, whole, black, dip = line.split()
+            pressed.append({"sent": float(sent), "first": float(first), "whole": float(whole), "black": float(black),
+                            "dip": int(dip)})
         console = session.execute("return window.__keyProbe")
         session.switch_to_title("Lumacast Output")
         probed = session.execute("return window.__keyProbe")
         session.close()
         rows = [stages(p, console, probed, i) for i, p in enumerate(pressed)]
-        return lines[-1], rows
+        return lines[-1], rows, [p["dip"] for p in pressed]
     finally:
         driver.stop()
 
@@ -256,15 +267,16 @@ def main():
         swap = run_reference(x, args.presses, pictures)
         print(f"reference, the same swapping the source of its fullscreen image: {swap}", flush=True)
         for transition_ms in (int(t) for t in args.transitions.split(",")):
-            summary, rows = run(x, media, transition_ms, args.presses)
+            summary, rows, dips = run(x, media, transition_ms, args.presses)
             print(f"transitionMs {transition_ms}: {summary}", flush=True)
             if transition_ms == 0:
                 print(f"  whole picture against the picture swap: median {ratio(summary, swap, 'median')}, "
                       f"worst {ratio(summary, swap, 'worst')}", flush=True)
             print(f"  stage medians, ms after the key (n where fewer): {breakdown(rows)}", flush=True)
             if os.environ.get("KEY_TO_PIXEL_TRACE"):
-                for i, r in enumerate(rows):
-                    print(f"  press {i + 1}: " + ", ".join(f"{k} {v:.1f}" for k, v in r.items() if v is not None))
+                for i, (r, dip) in enumerate(zip(rows, dips)):
+                    print(f"  press {i + 1}: " + ", ".join(f"{k} {v:.1f}" for k, v in r.items() if v is not None)
+                          + (f"; darkest {dip} below the darker picture" if dip > 0 else ""))
         print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     finally:
         x.stop()
