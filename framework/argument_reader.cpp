@@ -121,4 +121,9 @@ Result<ordered_json> ArgumentReader::value(std::string_view key) const {
     return **value;
 }
 
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+           "`: " + std::string(reason);
+}
+
 } // namespace lumacast

@@ -85,4 +85,7 @@ class ArgumentReader {
     Wording m_wording;
 };
 
+/// The text of a failed argument, in the form every command of the host answers with.
+std::string invalid_args_text(std::string_view command, std::string_view key, std::string_view reason);
+
 } // namespace lumacast

@@ -8,10 +8,8 @@ namespace lumacast {
 
 namespace {
 
-// The text of a failed argument, in the form the host's own commands use.
 std::string bad_argument(std::string_view operation, std::string_view key, std::string_view reason) {
-    return "invalid args `" + std::string(key) + "` for command `event." + std::string(operation) +
-           "`: " + std::string(reason);
+    return invalid_args_text("event." + std::string(operation), key, reason);
 }
 
 struct EventArgs {

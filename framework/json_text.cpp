@@ -6,66 +6,41 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 
-// Walks a text as JSON without building it, and stops at the first level too deep or at
-// the first fault.
-class DepthCheck final : public nlohmann::json_sax<ordered_json> {
-  public:
-    const JsonTextFault& fault() const { return m_fault; }
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return enter(); }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return leave(); }
-    bool start_array(std::size_t) override { return enter(); }
-    bool end_array() override { return leave(); }
-    bool parse_error(std::size_t, const std::string&, const ordered_json::exception& error) override {
-        m_fault.reason = reason_of(error.what());
-        return false;
+// The reader's text without its exception id in front and without the "last read" part, which
+// repeats what the text held there: it may be long, and it is the sender's own.
+std::string reason_of(std::string_view what) {
+    if (what.starts_with("[json.exception.")) {
+        if (auto end = what.find("] "); end != std::string_view::npos)
+            what.remove_prefix(end + 2);
     }
-
-  private:
-    bool enter() {
-        m_fault.too_deep = ++m_depth > max_json_depth;
-        return !m_fault.too_deep;
-    }
-    bool leave() {
-        --m_depth;
-        return true;
-    }
-
-    // The reader's text without its exception id in front and without the "last read" part,
-    // which repeats what the text held there: it may be long, and it is the sender's own.
-    static std::string reason_of(std::string_view what) {
-        if (what.starts_with("[json.exception.")) {
-            if (auto end = what.find("] "); end != std::string_view::npos)
-                what.remove_prefix(end + 2);
-        }
-        if (auto read = what.find("; last read: "); read != std::string_view::npos)
-            what = what.substr(0, read);
-        return std::string(what);
-    }
-
-    std::size_t m_depth = 0;
-    JsonTextFault m_fault;
-};
+    if (auto read = what.find("; last read: "); read != std::string_view::npos)
+        what = what.substr(0, read);
+    return std::string(what);
+}
 
 } // namespace
 
 JsonText read_json_text(std::string_view text) {
-    DepthCheck check;
-    if (!ordered_json::sax_parse(text, &check))
-        return check.fault();
-    // The text has just been read in full; only a fault of the reader's own could fail here.
-    auto value = ordered_json::parse(text, nullptr, false);
-    if (value.is_discarded())
-        return JsonTextFault{.too_deep = false, .reason = "it could not be read"};
-    return value;
+    // The library's reader keeps its own stack of open arrays and objects, so it never recurses;
+    // from the first level too deep on it builds nothing more, and the value is thrown away.
+    bool too_deep = false;
+    auto bounded = [&too_deep](int depth, ordered_json::parse_event_t event, ordered_json&) {
+        if (event == ordered_json::parse_event_t::object_start ||
+            event == ordered_json::parse_event_t::array_start)
+            too_deep = too_deep || static_cast<std::size_t>(depth) >= max_json_depth;
+        return !too_deep;
+    };
+    try {
+        ordered_json value = ordered_json::parse(text, bounded);
+        if (too_deep)
+            return JsonTextFault{.too_deep = true, .reason = {}};
+        return value;
+    } catch (const ordered_json::exception& error) {
+        // A syntax fault, or a number too large for any type (`out_of_range`).
+        if (too_deep)
+            return JsonTextFault{.too_deep = true, .reason = {}};
+        return JsonTextFault{.too_deep = false, .reason = reason_of(error.what())};
+    }
 }
 
 } // namespace lumacast

@@ -28,8 +28,8 @@ struct JsonTextFault {
 using JsonText = std::variant<nlohmann::ordered_json, JsonTextFault>;
 
 /// Reads `text` as exactly one JSON value, objects keeping their members in the order they
-/// were written. The nesting is measured before anything is built, so nothing recursive
-/// ever meets a text nested deeper than `max_json_depth`.
+/// were written. The text is read once; nothing below `max_json_depth` levels is ever built,
+/// so nothing recursive meets a value nested deeper than that.
 JsonText read_json_text(std::string_view text);
 
 } // namespace lumacast

@@ -78,7 +78,7 @@ ArgumentReader argument_reader(std::string_view command, const Payload& args) {
             reason = describe_mismatch(*fault.found, fault.expected);
             break;
         }
-        return "invalid args `" + key + "` for command `" + std::string(command) + "`: " + reason;
+        return invalid_args_text(command, key, reason);
     });
 }
 

@@ -7,10 +7,17 @@
 
 namespace lumacast {
 
+namespace {
+
+// Whether the display that went away held the output window: the window was last moved to a
+// point on it. The host's own last move counts, not where the window manager put the window
+// when the display went, nor where the user dragged a framed window since.
 bool held_output(const Display& removed, const WindowOps& output) {
     std::optional<Point> placed = output.last_move();
     return placed && holds(removed, *placed);
 }
+
+} // namespace
 
 void on_display_removed(AppHandle& app, const Display& removed) {
     WindowOps* output = app.find_window("output");

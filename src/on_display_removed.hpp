@@ -4,11 +4,6 @@
 
 namespace lumacast {
 
-/// Whether the display that went away held the output window: the window was last moved to a
-/// point on it. The host's own last move counts, not where the window manager put the window
-/// when the display went, nor where the user dragged a framed window since.
-bool held_output(const Display& removed, const WindowOps& output);
-
 /// Called when a display goes away. When it held the output window, the window is placed again
 /// by the automatic choice among the displays now present, as at start-up: on one display left
 /// that is the framed window, not on top, which leaves the console in view. Any other removal,
