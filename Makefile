@@ -76,11 +76,11 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The C++ files as .clang-format lays them out, the pages and their tests as .prettierrc.json does.
-format: npm-deps
+format: deps
 	tests/format.sh --fix
 	npm run format --silent
 
-format-check: npm-deps
+format-check: deps
 	tests/format.sh
 	npm run format:check --silent
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 namespace lumacast {
 
@@ -189,7 +190,7 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
     m_env.web_context = m_web_context.get();
     m_env.start_script = start_script(m_local_files->url_prefix(), m_services);
     m_env.icon = m_icon.get();
-    m_env.controlled_by_automation = gtk::automation_compiled_in;
+    m_env.controlled_by_automation = gtk::automation_compiled_in();
     m_env.dispatch = [this](CommandCall call) {
         call.app = this;
         m_router->dispatch(std::move(call));
@@ -243,6 +244,8 @@ gboolean Application::Impl::ready_cb(gpointer data) {
 }
 
 void Application::Impl::watch_displays() {
+    if (!m_display_removed)
+        return;
     m_watched_display = gdk_display_get_default();
     if (m_watched_display)
         m_monitor_removed_handler =
@@ -271,13 +274,9 @@ void Application::Impl::monitor_removed_cb(GdkDisplay*, GdkMonitor* monitor, gpo
 gboolean Application::Impl::displays_removed_cb(gpointer data) {
     auto* self = static_cast<Impl*>(data);
     self->m_removed_source = 0;
-    std::vector<Display> removed = std::move(self->m_removed_displays);
-    self->m_removed_displays.clear();
     try {
-        for (const Display& display : removed) {
-            if (self->m_display_removed)
-                self->m_display_removed(*self, display);
-        }
+        for (const Display& display : std::exchange(self->m_removed_displays, {}))
+            self->m_display_removed(*self, display);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lumacast: a display went away and could not be dealt with: %s\n", error.what());
     }

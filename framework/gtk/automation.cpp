@@ -2,7 +2,17 @@
 
 #include <algorithm>
 
+// The build compiles the GTK backend's files once for both executables, all but this one: it
+// alone knows which of them it is built for.
+#ifndef LUMACAST_AUTOMATION
+#error "built once for each executable: framework/CMakeLists.txt must give it LUMACAST_AUTOMATION"
+#endif
+
 namespace lumacast::gtk {
+
+bool automation_compiled_in() {
+    return LUMACAST_AUTOMATION;
+}
 
 #if !LUMACAST_AUTOMATION
 

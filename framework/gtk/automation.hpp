@@ -10,15 +10,8 @@
 
 namespace lumacast::gtk {
 
-// The build compiles the GTK backend's files once for both executables, all but the few
-// that include this header (framework/CMakeLists.txt names them): only those know which one
-// they are built for.
-#ifndef LUMACAST_AUTOMATION
-#error "compiled once for both executables: framework/CMakeLists.txt must name this file"
-#endif
-
 /// Whether this executable lets WebDriver drive its pages: only the test build does.
-inline constexpr bool automation_compiled_in = LUMACAST_AUTOMATION;
+bool automation_compiled_in();
 
 /// Answers WebDriver sessions with the application's own web views. The shipped program
 /// has none of this: `attach` gives null there.

@@ -1,5 +1,7 @@
 #include "compositing.hpp"
 
+#include "framework/software_gl.hpp"
+
 #include <glib.h>
 
 namespace lumacast::gtk {

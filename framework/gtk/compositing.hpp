@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/software_gl.hpp"
-
 #include <webkit2/webkit2.h>
 
 namespace lumacast::gtk {

@@ -17,6 +17,17 @@ namespace lumacast::gtk {
 
 namespace {
 
+// The monitors in GDK's order, which is the system's order of the displays.
+std::vector<GdkMonitor*> monitors_of(GdkDisplay* gdk_display) {
+    std::vector<GdkMonitor*> monitors;
+    int count = gdk_display_get_n_monitors(gdk_display);
+    for (int i = 0; i < count; ++i) {
+        if (GdkMonitor* monitor = gdk_display_get_monitor(gdk_display, i))
+            monitors.push_back(monitor);
+    }
+    return monitors;
+}
+
 // None without RandR, or when no output is primary.
 RROutput randr_primary_output(GdkDisplay* gdk_display) {
     if (!GDK_IS_X11_DISPLAY(gdk_display))
@@ -82,16 +93,6 @@ Display display_of(GdkMonitor* monitor) {
     display.width = static_cast<std::uint32_t>(area.width * scale);
     display.height = static_cast<std::uint32_t>(area.height * scale);
     return display;
-}
-
-std::vector<GdkMonitor*> monitors_of(GdkDisplay* gdk_display) {
-    std::vector<GdkMonitor*> monitors;
-    int count = gdk_display_get_n_monitors(gdk_display);
-    for (int i = 0; i < count; ++i) {
-        if (GdkMonitor* monitor = gdk_display_get_monitor(gdk_display, i))
-            monitors.push_back(monitor);
-    }
-    return monitors;
 }
 
 std::optional<int> monitor_index(GdkDisplay* gdk_display, GdkMonitor* monitor) {

@@ -17,9 +17,6 @@ std::unique_ptr<DisplayQueries> make_display_queries();
 /// pixels (GDK's geometry times its scale factor).
 Display display_of(GdkMonitor* monitor);
 
-/// The monitors in GDK's order, which is the system's order of the displays.
-std::vector<GdkMonitor*> monitors_of(GdkDisplay* gdk_display);
-
 /// The position of `monitor` in GDK's order, or nullopt when the display does not hold it.
 std::optional<int> monitor_index(GdkDisplay* gdk_display, GdkMonitor* monitor);
 

@@ -119,10 +119,7 @@ class GtkWindowOps : public WindowOps {
             // The window manager may keep a window from where it was asked to go; that is its
             // policy, not a failure, so the wait ends either way.
             XWindowState state(window);
-            wait_for([&] {
-                std::optional<std::pair<int, int>> origin = state.frame_origin();
-                return origin && origin->first == logical_x * scale && origin->second == logical_y * scale;
-            });
+            wait_for([&] { return state.frame_origin() == Point{logical_x * scale, logical_y * scale}; });
         }
         return success();
     }

@@ -1,5 +1,7 @@
 #include "page_scheme.hpp"
 
+#include "framework/page_address.hpp"
+
 #include <libsoup/soup.h>
 
 namespace lumacast::gtk {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "framework/embedded_content.hpp"
-#include "framework/page_address.hpp"
 
 #include <webkit2/webkit2.h>
 

@@ -1,8 +1,9 @@
 #include "web_window.hpp"
 
+#include "framework/page_address.hpp"
+
 #include "compositing.hpp"
 #include "gtk_window_ops.hpp"
-#include "page_scheme.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -46,13 +46,13 @@ std::optional<GdkRectangle> XWindowState::client_area() const {
     return GdkRectangle{x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-std::optional<std::pair<int, int>> XWindowState::frame_origin() const {
+std::optional<Point> XWindowState::frame_origin() const {
     std::optional<GdkRectangle> client = client_area();
     if (!client)
         return std::nullopt;
     std::array<long, 4> extents = frame_extents();
-    return std::pair<int, int>{client->x - static_cast<int>(extents[0]),
-                               client->y - static_cast<int>(extents[2])};
+    return Point{client->x - static_cast<std::int32_t>(extents[0]),
+                 client->y - static_cast<std::int32_t>(extents[2])};
 }
 
 std::vector<long> XWindowState::cardinals(const char* property_name, Atom type) const {

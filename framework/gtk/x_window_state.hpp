@@ -6,9 +6,10 @@
 // Xlib names its result type with a macro that would hide our own.
 #undef Status
 
+#include "framework/platform.hpp"
+
 #include <array>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace lumacast::gtk {
@@ -41,7 +42,7 @@ class XWindowState {
     /// The client area: its top-left corner on the root window and its size.
     std::optional<GdkRectangle> client_area() const;
     /// The top-left corner of the frame (of the client area when there is none).
-    std::optional<std::pair<int, int>> frame_origin() const;
+    std::optional<Point> frame_origin() const;
 
   private:
     std::vector<long> cardinals(const char* property_name, Atom type) const;
