@@ -6,13 +6,15 @@ import type { Host } from '../shared/host';
 import { localFileUrl } from '../shared/local-file';
 import { joinPath } from '../shared/paths';
 import type { Settings } from '../shared/types';
-import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, removeFolder, visibleMedia } from './browsing';
+import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, removeFolder } from './browsing';
 import { clearAll } from './clearing';
 import { placeOutput, refreshDisplays, selectDisplay } from './displays';
 import { installKeyHandler } from './keyboard';
-import { addToPlaylist as appendSelection, movePlaylistItem, playlistItems, removeFromPlaylist } from './playlist';
+import { addToPlaylist as appendSelection, movePlaylistItem, removeFromPlaylist } from './playlist';
 import {
   blackout as sendBlack,
+  folderMedia,
+  playlistMedia,
   project as sendProjection,
   projectSelected as sendSelected,
   setScaleMode,
@@ -87,7 +89,13 @@ function useConsole(host: Host): [ConsoleState, ConsoleContext] {
     };
     return { ...shared, set, inFrame };
   }, [host]);
-  useEffect(() => () => cancelAnimationFrame(frame.current), [ctx]);
+  useEffect(
+    () => () => {
+      cancelAnimationFrame(frame.current);
+      frame.current = 0;
+    },
+    [ctx],
+  );
   return [state, ctx];
 }
 
@@ -95,11 +103,11 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
   const [state, ctx] = useConsole(host);
   const { settings, rootFolder, currentDir, mediaItems, filter, sort } = state;
 
-  const visible = useMemo(() => visibleMedia(mediaItems, filter, sort), [mediaItems, filter, sort]);
+  const visible = folderMedia(mediaItems, filter, sort);
   const crumbs = useMemo(() => breadcrumbs(currentDir, rootFolder), [currentDir, rootFolder]);
   const urlOf = (path: string) => localFileUrl(host, path);
 
-  const playlist = useMemo(() => playlistItems(settings), [settings]);
+  const playlist = playlistMedia(settings);
   const folders = useMemo(() => textEntries(settings?.folders ?? []), [settings]);
 
   const project = (path: string | null, black = false) => report(sendProjection(ctx, path, black));

@@ -2,24 +2,41 @@
 // the console keeps its own copy of it in `currentProjection`.
 import { eventNames } from '../shared/constants';
 import { mediaKind } from '../shared/paths';
-import type { MediaItem, ProjectionState, ScaleMode } from '../shared/types';
+import type { MediaItem, ProjectionState, ScaleMode, Settings } from '../shared/types';
 import { visibleMedia } from './browsing';
 import { playlistItems } from './playlist';
 import { scaleModeOf, transitionMsOf } from './settings';
 import type { ConsoleContext, ConsoleState, Filter, Sort } from './state';
 
-// The folder's media in the order on show, kept until the listing, filter or sort changes:
-// a held arrow key steps through the same list at every press.
-let folderList: { items: MediaItem[]; filter: Filter; sort: Sort; list: MediaItem[] } | null = null;
+// The lists on show, each kept while what it is made of stands: the view draws the very list
+// that a held arrow key steps through, and neither is made again at every press.
+const folderLists = new WeakMap<readonly MediaItem[], { filter: Filter; sort: Sort; list: MediaItem[] }>();
+const playlists = new WeakMap<Settings, MediaItem[]>();
+
+/** The folder's media under the filter, in the order on show. */
+export function folderMedia(items: readonly MediaItem[], filter: Filter, sort: Sort): MediaItem[] {
+  const kept = folderLists.get(items);
+  if (kept?.filter === filter && kept.sort === sort) return kept.list;
+  const list = visibleMedia(items, filter, sort);
+  folderLists.set(items, { filter, sort, list });
+  return list;
+}
+
+/** The playlist's media, in its order. */
+export function playlistMedia(settings: Settings | null): MediaItem[] {
+  if (settings === null) return [];
+  let list = playlists.get(settings);
+  if (list === undefined) {
+    list = playlistItems(settings);
+    playlists.set(settings, list);
+  }
+  return list;
+}
 
 /** The list that Previous and Next walk: the playlist on show, else the folder's media. */
 export function navigationList(state: ConsoleState): MediaItem[] {
-  if (state.view === 'playlist') return playlistItems(state.settings);
-  const { mediaItems: items, filter, sort } = state;
-  if (folderList?.items !== items || folderList.filter !== filter || folderList.sort !== sort) {
-    folderList = { items, filter, sort, list: visibleMedia(items, filter, sort) };
-  }
-  return folderList.list;
+  if (state.view === 'playlist') return playlistMedia(state.settings);
+  return folderMedia(state.mediaItems, state.filter, state.sort);
 }
 
 /** Sends one projection of `path` (null: nothing projected yet) and selects the path. */

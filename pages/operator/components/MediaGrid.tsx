@@ -20,11 +20,6 @@ interface MediaGridProps {
 // that loses it and the one that gains it, not every tile of the folder.
 const Tile = memo(MediaTile);
 
-interface TileHandlers {
-  select: () => void;
-  project: () => void;
-}
-
 /** Stands in for rows of media tiles that are not in the page. */
 function Rows({ height, start }: { height: number; start?: boolean }) {
   if (height <= 0) return null;
@@ -50,26 +45,24 @@ export function MediaGrid(props: MediaGridProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const grid = useRef<HTMLDivElement>(null);
   const shown = useGridWindow(scroller, grid, props.subfolders.length, props.items.length, props.items);
-  // Each tile keeps its handlers while the list stands, and they call the latest ones given.
+  // The tiles share two handlers for the grid's life, which call the latest ones given.
   const latest = useRef(props);
   latest.current = props;
-  const handlers = useMemo(() => new Map<string, TileHandlers>(), [props.items]);
-  const handlersOf = (path: string) => {
-    let found = handlers.get(path);
-    if (!found) {
-      found = { select: () => latest.current.onSelect(path), project: () => latest.current.onProject(path) };
-      handlers.set(path, found);
-    }
-    return found;
-  };
+  const handlers = useMemo(
+    () => ({
+      select: (path: string) => latest.current.onSelect(path),
+      project: (path: string) => latest.current.onProject(path),
+    }),
+    [],
+  );
   const tile = (item: MediaItem, index: number) => (
     <Tile
       key={`file:${item.path}`}
       item={item}
       url={props.urlOf(item.path)}
       selected={item.path === props.selectedPath}
-      onSelect={handlersOf(item.path).select}
-      onProject={handlersOf(item.path).project}
+      onSelect={handlers.select}
+      onProject={handlers.project}
       windowStart={index === shown.head && shown.before <= 0}
       windowed={index >= shown.head}
     />

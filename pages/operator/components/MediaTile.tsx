@@ -8,8 +8,8 @@ interface MediaTileProps {
   /** The item's local-file URL, used only for images. */
   url: string;
   selected: boolean;
-  onSelect: () => void;
-  onProject: () => void;
+  onSelect: (path: string) => void;
+  onProject: (path: string) => void;
   /** Marks for the grid's window: the first tile of its windowed rows, and any windowed tile. */
   windowStart?: boolean;
   windowed?: boolean;
@@ -43,8 +43,8 @@ export function MediaTile(props: MediaTileProps) {
       class={`flex flex-col overflow-hidden rounded-lg border bg-zinc-900/50 text-left ${
         selected ? 'border-amber-400 ring-1 ring-amber-400/40' : 'border-zinc-800 hover:border-zinc-600'
       }`}
-      onClick={onSelect}
-      onDblClick={onProject}
+      onClick={() => onSelect(item.path)}
+      onDblClick={() => onProject(item.path)}
     >
       <div class="relative aspect-video bg-black" style={pictureBox}>
         {item.kind === 'image' ? (

@@ -40,7 +40,7 @@ function PreviewIcon({ children }: { children: ComponentChildren }) {
  * them (or building a video's player), and drawing the sidebar in the same frames as the
  * grid's selection, would keep the console from taking the next keys.
  */
-export const previewRestMs = 150;
+const previewRestMs = 150;
 
 /** What the sidebar shows of a projection; projections that look the same share it. */
 function shownAs(projection: ProjectionState): string {
@@ -53,10 +53,9 @@ function shownAs(projection: ProjectionState): string {
  * for `previewRestMs`, and the sidebar keeps what it shows until then.
  */
 function useRestedProjection(projection: ProjectionState): ProjectionState {
-  const seen = useRef({ look: shownAs(projection), changedAt: -Infinity, shown: projection });
-  const [, wake] = useState(0);
-  const entry = seen.current;
   const look = shownAs(projection);
+  const entry = useRef({ look, changedAt: -Infinity, shown: projection }).current;
+  const [, wake] = useState(0);
   if (entry.look !== look) {
     const now = performance.now();
     if (projection.black || now - entry.changedAt >= previewRestMs) entry.shown = projection;
@@ -72,7 +71,7 @@ function useRestedProjection(projection: ProjectionState): ProjectionState {
       wake((n) => n + 1);
     }, previewRestMs);
     return () => clearTimeout(timer);
-  }, [entry, look]);
+  }, [look]);
   return entry.shown;
 }
 
