@@ -37,10 +37,9 @@ export function Layer({
   const ref = useRef<HTMLDivElement>(null);
   // A transition runs only from a style that the engine has computed. On a busy page the time
   // until the layer rises may pass without a style update, and the layer would then appear
-  // at once instead of fading in; resolving its style now fixes the fade's starting point. A
-  // cut has no fade, and would only cost the page a style pass at every press.
+  // at once instead of fading in; resolving its style now fixes the fade's starting point.
   useLayoutEffect(() => {
-    if (!isCut(transitionMs)) void getComputedStyle(ref.current!).opacity;
+    void getComputedStyle(ref.current!).opacity;
   }, []);
   // A cut's picture loads and decodes out of the page's drawing. Drawn at opacity 0, its layer
   // would still cost a repaint of the whole window, which holds back the load and the decoding
