@@ -135,11 +135,15 @@ class Console:
     def handled(self):
         return self.session.execute("return window.__burst.presses.length")
 
-    def black_at_rest(self):
-        """B with a picture on show and the console idle; then → to bring a picture back."""
+    def picture_at_rest(self):
+        """→, then the picture it brings on show with the console idle."""
         self.x.press("Right")
         self.wait_for_picture()
         time.sleep(1.5)
+
+    def black_at_rest(self):
+        """B with a picture on show and the console idle."""
+        self.picture_at_rest()
         sent = time.time()
         self.x.press("b")
         elapsed = self.wait_for_black(sent)
@@ -148,9 +152,7 @@ class Console:
     def burst(self, presses, delay_ms, processes):
         """The burst, then B: ms to black, when the last → and B were handled, the presses, and
         the main-thread CPU time per press of each process."""
-        self.x.press("Right")
-        self.wait_for_picture()
-        time.sleep(1.5)
+        self.picture_at_rest()
         before = self.handled()
         cpu = {name: main_thread_ms(pid) for name, pid in processes.items()}
         subprocess.run(["xdotool", "key", "--delay", str(delay_ms), "--repeat", str(presses), "Right"],
@@ -171,9 +173,10 @@ class Console:
 
 
 def main_thread_ms(pid):
-    """CPU time of a process's main thread in ms (user and system), 0 once it has ended."""
+    """CPU time of a process's main thread in ms (user and system), 0 once it has ended. The
+    thread's own record, not the process's, which adds up every thread's."""
     try:
-        with open(f"/proc/{pid}/stat") as f:
+        with open(f"/proc/{pid}/task/{pid}/stat") as f:
             fields = f.read().rsplit(")", 1)[1].split()
     except OSError:
         return 0.0
@@ -254,7 +257,7 @@ def main():
         make_pictures(media, options.pictures)
         results = []
         for index in range(options.runs):
-            load = open("/proc/loadavg").read().split()[:3]
+            load = [f"{v:.2f}" for v in os.getloadavg()]
             result = run(x, media, options)
             results.append(result)
             print(f"run {index + 1} (load {' '.join(load)}): Black after the burst {result['burst']:.0f} ms, "
@@ -275,7 +278,7 @@ def main():
         print("stages of a press in the console, ms after its keydown (median / worst):")
         print(f"  in the burst: {stage_summary([row for r in results for row in r['burst stages']])}")
         print(f"  at rest:      {stage_summary([row for r in results for row in r['single stages']])}")
-        print(f"load average {open('/proc/loadavg').read().strip()} on {os.cpu_count()} cores")
+        print(f"load average {' '.join(f'{v:.2f}' for v in os.getloadavg())} on {os.cpu_count()} cores")
     finally:
         x.stop()
         shutil.rmtree(media, ignore_errors=True)
