@@ -86,6 +86,7 @@ suites and benchmarks import everything from here:
 ``wait_until(predicate, timeout, interval=0.05, what=...)``
     Polls until the predicate answers something true and returns it; raises ``HarnessError``
     (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree,
+    ``command(pid)`` reads a process's name (its first 15 characters; "" once it has ended),
     ``pss_mib(pid)`` reads a process's PSS.
 ``LumacastTestCase``
     One XServer per class (``self.x``, from ``setUpClass``), started with ``MONITORS``
@@ -121,8 +122,8 @@ from dataclasses import dataclass  # noqa: F401
 from typing import Callable, Iterable, Optional  # noqa: F401
 
 from lumacast_e2e.images import Image, changed_pixels, close_to
-from lumacast_e2e.processes import (HarnessError, descendants, free_port, kill_group, make_home, pss_mib, spawn,
-                                    wait_until)
+from lumacast_e2e.processes import (HarnessError, command, descendants, free_port, kill_group, make_home, pss_mib,
+                                    spawn, wait_until)
 from lumacast_e2e.program import (ABSENT_DISPLAY, BUILD_DIR, SETTINGS_PATH, SOURCE_DIR, Program, artifact_path,
                                   console_drawn, program_path, settings_path, write_settings)
 from lumacast_e2e.testcase import LumacastTestCase, open_fullscreen_output
@@ -134,7 +135,7 @@ from lumacast_e2e.xserver import (PRIMARY, SECONDARY, XORG_CONFIG, Geometry, Xor
 __all__ = [
     "ABSENT_DISPLAY", "BUILD_DIR", "Geometry", "HarnessError", "HostError", "Image", "LumacastTestCase", "PRIMARY",
     "Program", "SECONDARY", "SETTINGS_PATH", "SOURCE_DIR", "Session", "WebDriver", "WebDriverError", "XConnection",
-    "XORG_CONFIG", "XServer", "XorgUnavailable", "artifact_path", "changed_pixels", "close_to", "console_drawn",
-    "descendants", "free_port", "kill_group", "make_home", "open_fullscreen_output", "program_path", "pss_mib",
-    "settings_path", "spawn", "start_session_bus", "wait_until", "write_settings",
+    "XORG_CONFIG", "XServer", "XorgUnavailable", "artifact_path", "changed_pixels", "close_to", "command",
+    "console_drawn", "descendants", "free_port", "kill_group", "make_home", "open_fullscreen_output", "program_path",
+    "pss_mib", "settings_path", "spawn", "start_session_bus", "wait_until", "write_settings",
 ]

@@ -13,7 +13,7 @@ import signal
 import time
 import unittest
 
-from harness import HarnessError, close_to, descendants, settings_path, wait_until
+from harness import HarnessError, close_to, command, descendants, settings_path, wait_until
 from media import MediaTestCase, solid_picture
 
 RED = (255, 0, 0)
@@ -176,15 +176,6 @@ class TestRecovery(MediaTestCase):
         self.kill("operator")
         self.x.wait_gone("Question", timeout=RECOVERY_S)
         self.press_until_shown("Right", RED, killed + RECOVERY_S)
-
-
-def command(pid):
-    """A process's name as the kernel keeps it: its first 15 characters."""
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            return f.read().strip()
-    except OSError:
-        return ""
 
 
 def web_processes(root):

@@ -12,7 +12,7 @@ import urllib.error
 import urllib.request
 from typing import Optional
 
-from .processes import HarnessError, descendants, free_port, kill_group, make_home, pss_mib, spawn, wait_until
+from .processes import HarnessError, command, descendants, free_port, kill_group, make_home, pss_mib, spawn, wait_until
 from .program import program_path
 from .xserver import XServer
 
@@ -78,7 +78,7 @@ class WebDriver:
     def web_processes(self, session: "Session") -> tuple[int, list[int]]:
         """The web process that draws the session's current page, and the program's other web
         processes: the page's is the one that grows when the page fills a large buffer."""
-        web = [pid for pid in self.program_pids() if "WebKitWebProcess" in open(f"/proc/{pid}/cmdline").read()]
+        web = [pid for pid in self.program_pids() if command(pid) == "WebKitWebProces"]
         before = {pid: pss_mib(pid) for pid in web}
         session.execute("window.__tag = new Uint8Array(128 * 1024 * 1024).fill(1);")
         grown = {pid: pss_mib(pid) - before[pid] for pid in web}
