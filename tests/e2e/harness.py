@@ -81,8 +81,9 @@ suites and benchmarks import everything from here:
     callback), ``invoke(cmd, args)`` (a host call through the page bridge; raises
     ``HostError`` with the rejection text), ``find(css)`` -> element id, ``click(element)``,
     ``text(element)``, ``close()`` (deletes the session). ``program_pids()`` lists the
-    launched program's processes; ``home`` is the launched program's HOME. ``session.driver``
-    is the WebDriver.
+    launched program's processes; ``log_text()`` is what the driver and the launched program
+    wrote (their standard output and error); ``home`` is the launched program's HOME.
+    ``session.driver`` is the WebDriver.
 ``wait_until(predicate, timeout, interval=0.05, what=...)``
     Polls until the predicate answers something true and returns it; raises ``HarnessError``
     (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree,

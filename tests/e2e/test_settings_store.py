@@ -7,9 +7,7 @@ import json
 import os
 import unittest
 
-from harness import LumacastTestCase, WebDriver, artifact_path, wait_until
-
-APP_FOLDER = "com.olvarn.lumacast"
+from harness import LumacastTestCase, WebDriver, artifact_path, settings_path, wait_until
 
 # The centre of the first element under `selector` whose text is `text`, in page coordinates.
 LOCATE = """
@@ -34,7 +32,7 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
         with open(self.blocker, "w") as f:
             f.write("not a folder")
         self.driver.env["XDG_DATA_HOME"] = os.path.join(self.blocker, "share")
-        self.settings_file = os.path.join(self.blocker, "share", APP_FOLDER, "settings.json")
+        self.settings_file = settings_path(self.driver.env)
         self.driver.start()
         self.addCleanup(self.driver.stop)
         self.session = self.driver.new_session()
@@ -44,8 +42,7 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
 
     def save_failures(self):
         """The lines of the program's standard error that tell of a failed save."""
-        with open(os.path.join(self.driver._dir, "driver.log"), errors="replace") as f:
-            return [line.rstrip("\n") for line in f if "could not be saved" in line]
+        return [line for line in self.driver.log_text().split("\n") if "could not be saved" in line]
 
     def notices(self):
         return self.session.execute(NOTICES)

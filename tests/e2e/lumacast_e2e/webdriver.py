@@ -33,13 +33,14 @@ class WebDriver:
         self.port = free_port()
         self._dir = tempfile.mkdtemp(prefix="lumacast-wd-")
         self.home, folders = make_home(self._dir)
+        self._log_path = os.path.join(self._dir, "driver.log")
         # The driver starts the program with its own environment, so this is the program's.
         self.env = xserver.env(folders)
         self.process: Optional[subprocess.Popen] = None
 
     def start(self) -> "WebDriver":
         self.process = spawn(["WebKitWebDriver", f"--port={self.port}"], env=self.env,
-                             stdout=open(os.path.join(self._dir, "driver.log"), "w"), stderr=subprocess.STDOUT)
+                             stdout=open(self._log_path, "w"), stderr=subprocess.STDOUT)
         wait_until(self._ready, 15, what="WebKitWebDriver")
         return self
 
@@ -70,6 +71,11 @@ class WebDriver:
         }}}
         value = self.request("POST", "/session", capabilities, timeout=timeout)
         return Session(self, value["sessionId"])
+
+    def log_text(self) -> str:
+        """What the driver wrote, and with it the launched program's output and standard error."""
+        with open(self._log_path, errors="replace") as f:
+            return f.read()
 
     def program_pids(self) -> list[int]:
         """The processes below the driver: the launched program and its web processes."""
