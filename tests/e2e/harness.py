@@ -89,6 +89,8 @@ suites and benchmarks import everything from here:
     (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree,
     ``command(pid)`` reads a process's name (its first 15 characters; "" once it has ended),
     ``pss_mib(pid)`` reads a process's PSS.
+``wait_fullscreen_on_second(x, window, timeout=30)``
+    Waits until a window is fullscreen and covers DUMMY1 exactly, the end of its placement there.
 ``LumacastTestCase``
     One XServer per class (``self.x``, from ``setUpClass``), started with ``MONITORS``
     monitors. ``start_program(binary=None, env=None, settings=None)`` -> Program and ``start_webdriver(binary=None, settings=None)``
@@ -127,7 +129,7 @@ from lumacast_e2e.processes import (HarnessError, command, descendants, free_por
                                     spawn, wait_until)
 from lumacast_e2e.program import (ABSENT_DISPLAY, BUILD_DIR, SETTINGS_PATH, SOURCE_DIR, Program, artifact_path,
                                   console_drawn, program_path, settings_path, write_settings)
-from lumacast_e2e.testcase import LumacastTestCase, open_fullscreen_output
+from lumacast_e2e.testcase import LumacastTestCase, open_fullscreen_output, wait_fullscreen_on_second
 from lumacast_e2e.webdriver import HostError, Session, WebDriver, WebDriverError
 from lumacast_e2e.xlib import XConnection
 from lumacast_e2e.xserver import (PRIMARY, SECONDARY, XORG_CONFIG, Geometry, XorgUnavailable, XServer,
@@ -138,5 +140,6 @@ __all__ = [
     "Program", "SECONDARY", "SETTINGS_PATH", "SOURCE_DIR", "Session", "WebDriver", "WebDriverError", "XConnection",
     "XORG_CONFIG", "XServer", "XorgUnavailable", "artifact_path", "changed_pixels", "close_to", "command",
     "console_drawn", "descendants", "free_port", "kill_group", "make_home", "open_fullscreen_output", "program_path",
-    "pss_mib", "settings_path", "spawn", "start_session_bus", "wait_until", "write_settings",
+    "pss_mib", "settings_path", "spawn", "start_session_bus", "wait_fullscreen_on_second", "wait_until",
+    "write_settings",
 ]
