@@ -11,26 +11,14 @@ import os
 import time
 import unittest
 
-from harness import (ABSENT_DISPLAY, SECONDARY, WebDriver, changed_pixels, close_to, wait_fullscreen_on_second,
-                     wait_until, write_settings)
+from harness import (ABSENT_DISPLAY, SECONDARY, WebDriver, changed_pixels, click_control, close_to,
+                     wait_fullscreen_on_second, wait_until, write_settings)
 from media import MediaTestCase, pattern_clip, solid_picture
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
 BLUE = (0, 0, 255)
 BLACK = (0, 0, 0)
-
-# Where a control stands in the operator page: the centre of the first element that matches
-# the selector and whose text (or tooltip) is the given one, in page pixels; null when none.
-LOCATE = """
-const [selector, text] = arguments;
-const found = [...document.querySelectorAll(selector)].find(
-  (e) => text === null || e.textContent.trim() === text || e.textContent.trim().endsWith(text) || e.title === text);
-if (!found) return null;
-const r = found.getBoundingClientRect();
-return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
-"""
-
 
 
 class ConsoleCase(MediaTestCase):
@@ -93,12 +81,10 @@ class ConsoleCase(MediaTestCase):
     # ---- the operator's eyes and hands --------------------------------------------------------
 
     def locate(self, selector, text=None):
-        return self.session.execute(LOCATE, selector, text)
+        return self.session.locate(selector, text)
 
     def click(self, selector, text=None):
-        where = wait_until(lambda: self.locate(selector, text), 15, what=f"{selector} {text!r}")
-        g = self.x.geometry(self.operator)
-        self.x.click(g.x + where[0], g.y + where[1])
+        click_control(self.x, self.session, self.operator, selector, text)
 
     def press(self, *keys):
         self.x.activate(self.operator)

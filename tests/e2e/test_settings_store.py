@@ -7,16 +7,7 @@ import json
 import os
 import unittest
 
-from harness import LumacastTestCase, WebDriver, artifact_path, settings_path, wait_until
-
-# The centre of the first element under `selector` whose text is `text`, in page coordinates.
-LOCATE = """
-const [selector, text] = arguments;
-const found = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
-if (!found) return null;
-const r = found.getBoundingClientRect();
-return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
-"""
+from harness import LumacastTestCase, WebDriver, artifact_path, click_control, settings_path, wait_until
 
 NOTICES = "return [...document.querySelectorAll('header span')].map((e) => e.textContent.trim())"
 
@@ -48,9 +39,7 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
         return self.session.execute(NOTICES)
 
     def click(self, selector, text):
-        where = wait_until(lambda: self.session.execute(LOCATE, selector, text), 15, what=f"{selector} {text!r}")
-        g = self.x.geometry(self.operator)
-        self.x.click(g.x + where[0], g.y + where[1])
+        click_control(self.x, self.session, self.operator, selector, text)
 
     def test_the_console_and_standard_error_tell_of_each_failed_save_until_one_succeeds(self):
         line = f"lumacast: the settings could not be saved to {self.settings_file}: Not a directory"

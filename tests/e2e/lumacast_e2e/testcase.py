@@ -33,6 +33,15 @@ def wait_fullscreen_on_second(x: "XServer", window: int, timeout: float = 30) ->
     wait_until(placed, timeout, what="the output fullscreen on DUMMY1")
 
 
+def click_control(x: "XServer", session: "Session", window: int, selector: str, text: Optional[str] = None,
+                  timeout: float = 15) -> None:
+    """Clicks, as a person would, the control of `window`'s page that `Session.locate` finds,
+    once it is there."""
+    where = wait_until(lambda: session.locate(selector, text), timeout, what=f"{selector} {text!r}")
+    g = x.geometry(window)
+    x.click(g.x + where[0], g.y + where[1])
+
+
 class LumacastTestCase(unittest.TestCase):
     """One X server per class; programs, drivers and sessions are stopped after each test."""
 

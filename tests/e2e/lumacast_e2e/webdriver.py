@@ -17,6 +17,18 @@ from .program import program_path
 from .xserver import XServer
 
 
+# The centre of the first element that matches the selector and whose text is the given one,
+# ends with it or is its tooltip (any element, with no text), in page pixels; null when none.
+_LOCATE = """
+const [selector, text] = arguments;
+const found = [...document.querySelectorAll(selector)].find(
+  (e) => text === null || e.textContent.trim() === text || e.textContent.trim().endsWith(text) || e.title === text);
+if (!found) return null;
+const r = found.getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
+
+
 class HostError(Exception):
     """A host call through the page bridge was rejected; the message is the rejection text."""
 
@@ -150,6 +162,12 @@ class Session:
         if not outcome["ok"]:
             raise HostError(outcome["error"])
         return outcome["value"]
+
+    def locate(self, selector: str, text: Optional[str] = None) -> Optional[list[int]]:
+        """Where a control stands in the current page, as [x, y] in page pixels: the first element
+        under `selector` whose text is `text` (or ends with it, or whose tooltip is it); None when
+        there is none."""
+        return self.execute(_LOCATE, selector, text)
 
     def find(self, css: str) -> str:
         value = self._call("POST", "/element", {"using": "css selector", "value": css})
