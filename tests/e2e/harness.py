@@ -43,7 +43,8 @@ suites and benchmarks import everything from here:
     ``stacking()`` -> managed ids from bottom to top.
     Input: ``key(id, *keys)`` (xdotool key names), ``press(*keys)`` (to whichever window
     has the focus, as a person types), ``type_text(id, text)``,
-    ``click(x, y, button=1)``, ``activate(id)`` (waits until it has the focus),
+    ``click(x, y, button=1)``, ``double_click(x, y, delay_ms)`` (the second click ``delay_ms``
+    after the first), ``activate(id)`` (waits until it has the focus),
     ``raise_window(id)`` (the same request, not waiting), ``close_window(id)`` (asks the
     window manager to close it, as the title-bar button does), ``set_wm_state(id, state, on)``
     (asks it to set or clear a "_NET_WM_STATE_*" flag, e.g. to take a window out of fullscreen).
