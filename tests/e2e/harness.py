@@ -43,7 +43,8 @@ suites and benchmarks import everything from here:
     ``stacking()`` -> managed ids from bottom to top.
     Input: ``key(id, *keys)`` (xdotool key names), ``press(*keys)`` (to whichever window
     has the focus, as a person types), ``type_text(id, text)``,
-    ``click(x, y, button=1)``, ``activate(id)`` (waits until it has the focus),
+    ``click(x, y, button=1)``, ``double_click(x, y, delay_ms)`` (the second click ``delay_ms``
+    after the first), ``activate(id)`` (waits until it has the focus),
     ``raise_window(id)`` (the same request, not waiting), ``close_window(id)`` (asks the
     window manager to close it, as the title-bar button does), ``set_wm_state(id, state, on)``
     (asks it to set or clear a "_NET_WM_STATE_*" flag, e.g. to take a window out of fullscreen).
@@ -80,13 +81,21 @@ suites and benchmarks import everything from here:
     ``execute(script, *args)``, ``execute_async(script, *args)`` (the last argument is the
     callback), ``invoke(cmd, args)`` (a host call through the page bridge; raises
     ``HostError`` with the rejection text), ``find(css)`` -> element id, ``click(element)``,
-    ``text(element)``, ``close()`` (deletes the session). ``program_pids()`` lists the
-    launched program's processes; ``home`` is the launched program's HOME. ``session.driver``
-    is the WebDriver.
+    ``text(element)``, ``locate(selector, text=None)`` -> [x, y] in the page of the first
+    element whose text is (or ends with) ``text`` or whose tooltip it is, or None, ``close()``
+    (deletes the session). ``program_pids()`` lists the launched program's processes;
+    ``log_text()`` is what the driver and the launched program wrote (their standard output and
+    error); ``home`` is the launched program's HOME. ``session.driver`` is the WebDriver.
 ``wait_until(predicate, timeout, interval=0.05, what=...)``
     Polls until the predicate answers something true and returns it; raises ``HarnessError``
     (the harness's one error type) on timeout. ``descendants(pid)`` lists a process tree,
+    ``command(pid)`` reads a process's name (its first 15 characters; "" once it has ended),
     ``pss_mib(pid)`` reads a process's PSS.
+``click_control(x, session, window, selector, text=None, timeout=15)``
+    Waits for a control that ``Session.locate`` finds in a window's page and clicks it with the
+    mouse.
+``wait_fullscreen_on_second(x, window, timeout=30)``
+    Waits until a window is fullscreen and covers DUMMY1 exactly, the end of its placement there.
 ``LumacastTestCase``
     One XServer per class (``self.x``, from ``setUpClass``), started with ``MONITORS``
     monitors. ``start_program(binary=None, env=None, settings=None)`` -> Program and ``start_webdriver(binary=None, settings=None)``
@@ -121,11 +130,11 @@ from dataclasses import dataclass  # noqa: F401
 from typing import Callable, Iterable, Optional  # noqa: F401
 
 from lumacast_e2e.images import Image, changed_pixels, close_to
-from lumacast_e2e.processes import (HarnessError, descendants, free_port, kill_group, make_home, pss_mib, spawn,
-                                    wait_until)
+from lumacast_e2e.processes import (HarnessError, command, descendants, free_port, kill_group, make_home, pss_mib,
+                                    spawn, wait_until)
 from lumacast_e2e.program import (ABSENT_DISPLAY, BUILD_DIR, SETTINGS_PATH, SOURCE_DIR, Program, artifact_path,
                                   console_drawn, program_path, settings_path, write_settings)
-from lumacast_e2e.testcase import LumacastTestCase, open_fullscreen_output
+from lumacast_e2e.testcase import LumacastTestCase, click_control, open_fullscreen_output, wait_fullscreen_on_second
 from lumacast_e2e.webdriver import HostError, Session, WebDriver, WebDriverError
 from lumacast_e2e.xlib import XConnection
 from lumacast_e2e.xserver import (PRIMARY, SECONDARY, XORG_CONFIG, Geometry, XorgUnavailable, XServer,
@@ -134,7 +143,8 @@ from lumacast_e2e.xserver import (PRIMARY, SECONDARY, XORG_CONFIG, Geometry, Xor
 __all__ = [
     "ABSENT_DISPLAY", "BUILD_DIR", "Geometry", "HarnessError", "HostError", "Image", "LumacastTestCase", "PRIMARY",
     "Program", "SECONDARY", "SETTINGS_PATH", "SOURCE_DIR", "Session", "WebDriver", "WebDriverError", "XConnection",
-    "XORG_CONFIG", "XServer", "XorgUnavailable", "artifact_path", "changed_pixels", "close_to", "console_drawn",
-    "descendants", "free_port", "kill_group", "make_home", "open_fullscreen_output", "program_path", "pss_mib",
-    "settings_path", "spawn", "start_session_bus", "wait_until", "write_settings",
+    "XORG_CONFIG", "XServer", "XorgUnavailable", "artifact_path", "changed_pixels", "click_control", "close_to",
+    "command", "console_drawn", "descendants", "free_port", "kill_group", "make_home", "open_fullscreen_output",
+    "program_path", "pss_mib", "settings_path", "spawn", "start_session_bus", "wait_fullscreen_on_second", "wait_until",
+    "write_settings",
 ]

@@ -67,6 +67,12 @@ class TestOperatorBrowsing(LumacastTestCase):
             write_settings(program.env, folders, **fields)
         return program.start(), settings_path(program.env)
 
+    def fresh_media(self):
+        """An empty folder for the test's media, removed after the test."""
+        media = tempfile.mkdtemp(prefix="lumacast-media-")
+        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        return media
+
     def keep(self, image, name):
         folder = os.environ.get("LUMACAST_E2E_ARTIFACTS")
         if folder:
@@ -97,8 +103,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         self.assertTrue(program.running())
 
     def test_grid_shows_the_media_and_opens_a_subfolder(self):
-        media = tempfile.mkdtemp(prefix="lumacast-media-")
-        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        media = self.fresh_media()
         # 16:9 pictures fill their tiles' preview boxes exactly.
         solid_picture(os.path.join(media, "blue.jpg"), "blue")
         make_video(os.path.join(media, "clip.mp4"))
@@ -142,8 +147,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         self.keep(inside, "operator-subfolder.png")
 
     def test_starts_on_hand_edited_lists_with_entries_that_are_not_text(self):
-        media = tempfile.mkdtemp(prefix="lumacast-media-")
-        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        media = self.fresh_media()
         picture = solid_picture(os.path.join(media, "blue.jpg"), "blue")
         program, path = self.program([1, None, media], playlist=[2, None, picture])
         with open(path) as f:
@@ -160,8 +164,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         self.assertTrue(program.running())
 
     def test_a_picture_that_cannot_be_loaded_shows_a_plain_placeholder(self):
-        media = tempfile.mkdtemp(prefix="lumacast-media-")
-        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        media = self.fresh_media()
         solid_picture(os.path.join(media, "blue.jpg"), "blue")
         with open(os.path.join(media, "notes.png"), "w") as f:
             f.write("A text file named as a picture.\n")
@@ -195,7 +198,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         # Projecting it shows it under "Now showing", in the box above the caption.
         geometry = self.x.geometry(operator)
         x, y = geometry.x + between[0] + between[2] // 2, geometry.y + between[1] + between[3] // 2
-        self.x.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "100", "1"])
+        self.x.double_click(x, y, 100)
         sidebar = self.x.window_image(operator).crop(geometry.width - PREVIEW_WIDTH, 0, PREVIEW_WIDTH, geometry.height)
         box = box_of(sidebar, BLACK, tolerance=0)
         self.assertIsNotNone(box, "no preview box")
@@ -210,8 +213,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         """Starts on a folder of a subfolder "Extra" (filled by `make_subfolder`) and blue.jpg,
         double-clicks the subfolder's tile, and answers the operator window once a folder
         below the first one is on show."""
-        media = tempfile.mkdtemp(prefix="lumacast-media-")
-        self.addCleanup(shutil.rmtree, media, ignore_errors=True)
+        media = self.fresh_media()
         solid_picture(os.path.join(media, "blue.jpg"), "blue")
         os.mkdir(os.path.join(media, "Extra"))
         make_subfolder(os.path.join(media, "Extra"))
@@ -224,7 +226,7 @@ class TestOperatorBrowsing(LumacastTestCase):
         # follows after a quarter second, well inside the double-click time, so that the
         # subfolder's listing is usually drawn under the pointer by then.
         x, y = geometry.x + blue[0] - tile // 2 - 12, geometry.y + blue[1] + (blue[3] - blue[1]) // 3
-        self.x.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", "250", "1"])
+        self.x.double_click(x, y, 250)
 
         def left():
             image = self.x.window_image(operator)

@@ -11,28 +11,14 @@ import os
 import time
 import unittest
 
-from harness import ABSENT_DISPLAY, WebDriver, changed_pixels, close_to, wait_until, write_settings
+from harness import (ABSENT_DISPLAY, SECONDARY, WebDriver, changed_pixels, click_control, close_to,
+                     wait_fullscreen_on_second, wait_until, write_settings)
 from media import MediaTestCase, pattern_clip, solid_picture
 
 RED = (255, 0, 0)
 GREEN = (0, 255, 0)
 BLUE = (0, 0, 255)
 BLACK = (0, 0, 0)
-
-# DUMMY1, where the output window stands fullscreen at start-up.
-SECOND = (1920, 0, 1280, 1024)
-
-# Where a control stands in the operator page: the centre of the first element that matches
-# the selector and whose text (or tooltip) is the given one, in page pixels; null when none.
-LOCATE = """
-const [selector, text] = arguments;
-const found = [...document.querySelectorAll(selector)].find(
-  (e) => text === null || e.textContent.trim() === text || e.textContent.trim().endsWith(text) || e.title === text);
-if (!found) return null;
-const r = found.getBoundingClientRect();
-return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
-"""
-
 
 
 class ConsoleCase(MediaTestCase):
@@ -73,13 +59,8 @@ class ConsoleCase(MediaTestCase):
         self.output = self.x.wait_window("Lumacast Output")
         # The console has listed the folder once the last tile is drawn.
         wait_until(lambda: self.locate("button", "d-clip.mp4"), 60, what="the folder's tiles")
-
-        def placed():
-            g = self.x.geometry(self.output)
-            return (g.x, g.y, g.width, g.height) == SECOND and "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output)
-
         if self.fullscreen_output:
-            wait_until(placed, 30, what="the output fullscreen on DUMMY1")
+            wait_fullscreen_on_second(self.x, self.output, 30)
         if activate:
             self.x.activate(self.operator)
 
@@ -100,12 +81,10 @@ class ConsoleCase(MediaTestCase):
     # ---- the operator's eyes and hands --------------------------------------------------------
 
     def locate(self, selector, text=None):
-        return self.session.execute(LOCATE, selector, text)
+        return self.session.locate(selector, text)
 
     def click(self, selector, text=None):
-        where = wait_until(lambda: self.locate(selector, text), 15, what=f"{selector} {text!r}")
-        g = self.x.geometry(self.operator)
-        self.x.click(g.x + where[0], g.y + where[1])
+        click_control(self.x, self.session, self.operator, selector, text)
 
     def press(self, *keys):
         self.x.activate(self.operator)
@@ -263,8 +242,8 @@ class TestOperatorControl(ConsoleCase):
     def wait_fullscreen_again(self):
         wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output), 30,
                    what="the output fullscreen again")
-        wait_until(lambda: (lambda g: (g.x, g.y, g.width, g.height))(self.x.geometry(self.output)) == SECOND, 30,
-                   what="the output over DUMMY1")
+        wait_until(lambda: (lambda g: (g.x, g.y, g.width, g.height))(self.x.geometry(self.output)) == SECONDARY[1:],
+                   30, what="the output over DUMMY1")
 
     def take_output_out_of_fullscreen(self):
         """By hand, so that the next placement shows in the window's state."""

@@ -7,7 +7,7 @@ import os
 import time
 import unittest
 
-from harness import ABSENT_DISPLAY, artifact_path, changed_pixels, close_to, wait_until
+from harness import ABSENT_DISPLAY, artifact_path, changed_pixels, close_to, wait_fullscreen_on_second, wait_until
 from media import MediaTestCase, ffmpeg, pattern_clip, playback_command, project, solid_picture
 
 BLACK = (0, 0, 0)
@@ -16,9 +16,6 @@ BLUE = (0, 0, 255)
 
 def dark(colour):
     return max(colour) < 40
-
-# DUMMY1, where the start-up places the output window fullscreen.
-SECOND = (1920, 0, 1280, 1024)
 
 # The listener id under which this suite's recorder of "playback-state" registers itself; the
 # page's own listeners count up from 1.
@@ -102,11 +99,7 @@ class TestOutputWindow(MediaTestCase):
         self.assertIsNone(error)
         # The start-up hook makes the window fullscreen on DUMMY1 in steps; every look at the
         # output below reads this area, so it must be the final one.
-        def placed():
-            g = self.x.geometry(self.output)
-            return (g.x, g.y, g.width, g.height) == SECOND and "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output)
-
-        wait_until(placed, 30, what="the output fullscreen on DUMMY1")
+        wait_fullscreen_on_second(self.x, self.output, 30)
         self.area = self.x.geometry(self.output)
 
     # -- helpers

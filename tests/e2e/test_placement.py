@@ -5,8 +5,8 @@ import tempfile
 import time
 import unittest
 
-from harness import (ABSENT_DISPLAY, HostError, LumacastTestCase, WebDriver, artifact_path, console_drawn, wait_until,
-                     write_settings)
+from harness import (ABSENT_DISPLAY, HostError, LumacastTestCase, WebDriver, artifact_path, console_drawn,
+                     wait_fullscreen_on_second, wait_until, write_settings)
 
 OPERATOR = "Lumacast"
 OUTPUT = "Lumacast Output"
@@ -45,11 +45,7 @@ class PlacementCase(LumacastTestCase):
         return geometry.x - left, geometry.y - top
 
     def wait_fullscreen_on_second_monitor(self, output):
-        def placed():
-            geometry = self.x.geometry(output)
-            return (geometry.position, geometry.size) == ((1920, 0), (1280, 1024)) and (
-                "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(output))
-        wait_until(placed, 20, what="the output window fullscreen on DUMMY1")
+        wait_fullscreen_on_second(self.x, output, 20)
 
     def assert_windowed_at(self, output, frame_origin):
         # Geometry settles in steps (frame, move, resize), so wait for the end state and then

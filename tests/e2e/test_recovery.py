@@ -13,14 +13,11 @@ import signal
 import time
 import unittest
 
-from harness import HarnessError, close_to, descendants, settings_path, wait_until
+from harness import HarnessError, close_to, command, descendants, settings_path, wait_fullscreen_on_second, wait_until
 from media import MediaTestCase, solid_picture
 
 RED = (255, 0, 0)
 BLACK = (0, 0, 0)
-
-# DUMMY1, where the output window stands fullscreen.
-SECOND = (1920, 0, 1280, 1024)
 
 # How soon after its web process ends a window must answer again.
 RECOVERY_S = 15
@@ -50,12 +47,7 @@ class TestRecovery(MediaTestCase):
             root = self.program.pid
         self.operator = self.x.wait_window("Lumacast")
         self.output = self.x.wait_window("Lumacast Output")
-
-        def placed():
-            g = self.x.geometry(self.output)
-            return (g.x, g.y, g.width, g.height) == SECOND and "_NET_WM_STATE_FULLSCREEN" in self.x.wm_state(self.output)
-
-        wait_until(placed, 30, what="the output fullscreen on DUMMY1")
+        wait_fullscreen_on_second(self.x, self.output, 30)
         console, output = wait_until(lambda: web_processes(root), 30, what="two web processes")
         self.processes = {"operator": console, "output": output}
         self.ends = {"operator": 0, "output": 0}
@@ -176,15 +168,6 @@ class TestRecovery(MediaTestCase):
         self.kill("operator")
         self.x.wait_gone("Question", timeout=RECOVERY_S)
         self.press_until_shown("Right", RED, killed + RECOVERY_S)
-
-
-def command(pid):
-    """A process's name as the kernel keeps it: its first 15 characters."""
-    try:
-        with open(f"/proc/{pid}/comm") as f:
-            return f.read().strip()
-    except OSError:
-        return ""
 
 
 def web_processes(root):

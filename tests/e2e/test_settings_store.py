@@ -7,18 +7,7 @@ import json
 import os
 import unittest
 
-from harness import LumacastTestCase, WebDriver, artifact_path, wait_until
-
-APP_FOLDER = "com.olvarn.lumacast"
-
-# The centre of the first element under `selector` whose text is `text`, in page coordinates.
-LOCATE = """
-const [selector, text] = arguments;
-const found = [...document.querySelectorAll(selector)].find((e) => e.textContent.trim() === text);
-if (!found) return null;
-const r = found.getBoundingClientRect();
-return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
-"""
+from harness import LumacastTestCase, WebDriver, artifact_path, click_control, settings_path, wait_until
 
 NOTICES = "return [...document.querySelectorAll('header span')].map((e) => e.textContent.trim())"
 
@@ -34,7 +23,7 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
         with open(self.blocker, "w") as f:
             f.write("not a folder")
         self.driver.env["XDG_DATA_HOME"] = os.path.join(self.blocker, "share")
-        self.settings_file = os.path.join(self.blocker, "share", APP_FOLDER, "settings.json")
+        self.settings_file = settings_path(self.driver.env)
         self.driver.start()
         self.addCleanup(self.driver.stop)
         self.session = self.driver.new_session()
@@ -44,16 +33,13 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
 
     def save_failures(self):
         """The lines of the program's standard error that tell of a failed save."""
-        with open(os.path.join(self.driver._dir, "driver.log"), errors="replace") as f:
-            return [line.rstrip("\n") for line in f if "could not be saved" in line]
+        return [line for line in self.driver.log_text().split("\n") if "could not be saved" in line]
 
     def notices(self):
         return self.session.execute(NOTICES)
 
     def click(self, selector, text):
-        where = wait_until(lambda: self.session.execute(LOCATE, selector, text), 15, what=f"{selector} {text!r}")
-        g = self.x.geometry(self.operator)
-        self.x.click(g.x + where[0], g.y + where[1])
+        click_control(self.x, self.session, self.operator, selector, text)
 
     def test_the_console_and_standard_error_tell_of_each_failed_save_until_one_succeeds(self):
         line = f"lumacast: the settings could not be saved to {self.settings_file}: Not a directory"

@@ -153,6 +153,15 @@ def descendants(root: int) -> list[int]:
     return found
 
 
+def command(pid: int) -> str:
+    """A process's name as the kernel keeps it: its first 15 characters; empty once it has ended."""
+    try:
+        with open(f"/proc/{pid}/comm") as f:
+            return f.read().strip()
+    except OSError:
+        return ""
+
+
 def pss_mib(pid: int) -> float:
     """A process's proportional share of memory in MiB, from /proc; 0 once it has ended."""
     try:

@@ -8,7 +8,7 @@ from typing import Optional
 from .processes import HarnessError, wait_until
 from .program import Program, write_settings
 from .webdriver import Session, WebDriver
-from .xserver import XorgUnavailable, XServer
+from .xserver import SECONDARY, XorgUnavailable, XServer
 
 
 def open_fullscreen_output(x: "XServer", session: "Session", timeout: float = 30) -> tuple[int, int]:
@@ -21,6 +21,25 @@ def open_fullscreen_output(x: "XServer", session: "Session", timeout: float = 30
     wait_until(lambda: session.execute("return !!document.querySelector('#root > div')"), timeout,
                what="the output page")
     return (g.x + g.width // 2, g.y + g.height // 2)
+
+
+def wait_fullscreen_on_second(x: "XServer", window: int, timeout: float = 30) -> None:
+    """Waits until `window` is fullscreen and covers DUMMY1 exactly. A placement there comes in
+    steps (state, move, resize), so only the two together tell that it has ended."""
+    def placed():
+        g = x.geometry(window)
+        return (g.x, g.y, g.width, g.height) == SECONDARY[1:] and "_NET_WM_STATE_FULLSCREEN" in x.wm_state(window)
+
+    wait_until(placed, timeout, what="the output fullscreen on DUMMY1")
+
+
+def click_control(x: "XServer", session: "Session", window: int, selector: str, text: Optional[str] = None,
+                  timeout: float = 15) -> None:
+    """Clicks, as a person would, the control of `window`'s page that `Session.locate` finds,
+    once it is there."""
+    where = wait_until(lambda: session.locate(selector, text), timeout, what=f"{selector} {text!r}")
+    g = x.geometry(window)
+    x.click(g.x + where[0], g.y + where[1])
 
 
 class LumacastTestCase(unittest.TestCase):

@@ -12,9 +12,21 @@ import urllib.error
 import urllib.request
 from typing import Optional
 
-from .processes import HarnessError, descendants, free_port, kill_group, make_home, pss_mib, spawn, wait_until
+from .processes import HarnessError, command, descendants, free_port, kill_group, make_home, pss_mib, spawn, wait_until
 from .program import program_path
 from .xserver import XServer
+
+
+# The centre of the first element that matches the selector and whose text is the given one,
+# ends with it or is its tooltip (any element, with no text), in page pixels; null when none.
+_LOCATE = """
+const [selector, text] = arguments;
+const found = [...document.querySelectorAll(selector)].find(
+  (e) => text === null || e.textContent.trim() === text || e.textContent.trim().endsWith(text) || e.title === text);
+if (!found) return null;
+const r = found.getBoundingClientRect();
+return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];
+"""
 
 
 class HostError(Exception):
@@ -33,13 +45,14 @@ class WebDriver:
         self.port = free_port()
         self._dir = tempfile.mkdtemp(prefix="lumacast-wd-")
         self.home, folders = make_home(self._dir)
+        self._log_path = os.path.join(self._dir, "driver.log")
         # The driver starts the program with its own environment, so this is the program's.
         self.env = xserver.env(folders)
         self.process: Optional[subprocess.Popen] = None
 
     def start(self) -> "WebDriver":
         self.process = spawn(["WebKitWebDriver", f"--port={self.port}"], env=self.env,
-                             stdout=open(os.path.join(self._dir, "driver.log"), "w"), stderr=subprocess.STDOUT)
+                             stdout=open(self._log_path, "w"), stderr=subprocess.STDOUT)
         wait_until(self._ready, 15, what="WebKitWebDriver")
         return self
 
@@ -71,6 +84,11 @@ class WebDriver:
         value = self.request("POST", "/session", capabilities, timeout=timeout)
         return Session(self, value["sessionId"])
 
+    def log_text(self) -> str:
+        """What the driver wrote, and with it the launched program's output and standard error."""
+        with open(self._log_path, errors="replace") as f:
+            return f.read()
+
     def program_pids(self) -> list[int]:
         """The processes below the driver: the launched program and its web processes."""
         return descendants(self.process.pid) if self.process else []
@@ -78,7 +96,7 @@ class WebDriver:
     def web_processes(self, session: "Session") -> tuple[int, list[int]]:
         """The web process that draws the session's current page, and the program's other web
         processes: the page's is the one that grows when the page fills a large buffer."""
-        web = [pid for pid in self.program_pids() if "WebKitWebProcess" in open(f"/proc/{pid}/cmdline").read()]
+        web = [pid for pid in self.program_pids() if command(pid) == "WebKitWebProces"]
         before = {pid: pss_mib(pid) for pid in web}
         session.execute("window.__tag = new Uint8Array(128 * 1024 * 1024).fill(1);")
         grown = {pid: pss_mib(pid) - before[pid] for pid in web}
@@ -144,6 +162,12 @@ class Session:
         if not outcome["ok"]:
             raise HostError(outcome["error"])
         return outcome["value"]
+
+    def locate(self, selector: str, text: Optional[str] = None) -> Optional[list[int]]:
+        """Where a control stands in the current page, as [x, y] in page pixels: the first element
+        under `selector` whose text is `text` (or ends with it, or whose tooltip is it); None when
+        there is none."""
+        return self.execute(_LOCATE, selector, text)
 
     def find(self, css: str) -> str:
         value = self._call("POST", "/element", {"using": "css selector", "value": css})

@@ -362,6 +362,11 @@ class XServer:
         delay = ["--delay", "0"] if timed else []
         self.run(["xdotool", "mousemove", str(x), str(y), "click", *delay, str(button)])
 
+    def double_click(self, x: int, y: int, delay_ms: int) -> None:
+        """Two clicks of the first button at (x, y), the second `delay_ms` after the first (no
+        --sync, for the reason given in `click`)."""
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "2", "--delay", str(delay_ms), "1"])
+
     def raise_window(self, window: int) -> None:
         """Asks the window manager to bring a window to the front (and focus it), not waiting."""
         self.run(["xdotool", "windowactivate", str(window)], check=False)

@@ -47,6 +47,9 @@ export function quietConsole() {
   return consoleError;
 }
 
+/** The preview box under "Now showing". */
+export const previewBox = () => document.querySelector<HTMLElement>('.aspect-video.rounded-lg.bg-black')!;
+
 export const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 /** Mounts the console and waits for the whole start-up sequence to have run. */

@@ -4,6 +4,7 @@ import {
   consoleHost,
   lastProjection,
   playbackCommands,
+  previewBox,
   projections,
   quietConsole,
   settle,
@@ -100,7 +101,7 @@ describe('key handler', () => {
     const names = ['a.png', 'b.png', 'c.png', 'd.mp4', 'e.png'];
     const host = consoleHost(names);
     await startConsole(host);
-    const box = document.querySelector('.aspect-video.rounded-lg.bg-black')!;
+    const box = previewBox();
     const sources: (string | null)[] = [];
     new MutationObserver(() => sources.push(box.querySelector('img, video')?.getAttribute('src') ?? null)).observe(
       box,
@@ -146,7 +147,7 @@ describe('key handler', () => {
     await frame();
     expect(screen.getByText('BLACK')).toBeTruthy();
     expect(screen.getByText('Black screen')).toBeTruthy();
-    expect(document.querySelector('.aspect-video.rounded-lg.bg-black img')).toBeNull();
+    expect(previewBox().querySelector('img')).toBeNull();
     expect(lastProjection(host)).toMatchObject({ path: `${show}/b.png`, black: true, requestId: 3 });
   });
 

@@ -3,7 +3,7 @@ import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
 import { defaultFolders } from '../../../pages/shared/constants';
 import { ConsoleHost } from '../support/console-host';
-import { lastProjection, quietConsole, settle, show, startConsole, storedRecord } from './console-fixture';
+import { lastProjection, previewBox, quietConsole, settle, show, startConsole, storedRecord } from './console-fixture';
 
 const consoleError = quietConsole();
 
@@ -49,7 +49,7 @@ describe('OperatorWindow', () => {
     const host = new ConsoleHost().seedStore(storedRecord()).addFile('/media/show/a.jpg');
     render(<OperatorWindow host={host} />);
     await screen.findByText('a.jpg');
-    const preview = document.querySelector('.aspect-video.rounded-lg.bg-black')!;
+    const preview = previewBox();
     expect(preview.querySelector('svg')).not.toBeNull();
     expect(preview.querySelector('img, video')).toBeNull();
     expect(screen.getByText('BLACK').className).toBe(

@@ -1,12 +1,28 @@
 import { describe, expect, it } from 'vitest';
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
-import { consoleHost, lastProjection, projections, quietConsole, settle, show, startConsole } from './console-fixture';
+import {
+  consoleHost,
+  lastProjection,
+  previewBox,
+  projections,
+  quietConsole,
+  settle,
+  show,
+  startConsole,
+} from './console-fixture';
 
 quietConsole();
 
 const click = (title: string) => fireEvent.click(screen.getByTitle(title));
 const black = () => fireEvent.click(screen.getByText('Black'));
+const tileOf = (name: string) => screen.getByTitle(name).closest('button')!;
+
+/** Double-clicks a file's tile, which projects it, and lets the console settle. */
+async function project(name: string) {
+  fireEvent.dblClick(tileOf(name));
+  await settle();
+}
 
 describe('project and blackout', () => {
   it('sends a black projection of nothing before anything was shown, and a new id each time', async () => {
@@ -42,20 +58,15 @@ describe('project and blackout', () => {
   it('projects on a double-click on a tile and shows the item under "Now showing"', async () => {
     const host = consoleHost();
     await startConsole(host);
-    fireEvent.dblClick(screen.getByText('c.mp4'));
-    await settle();
+    await project('c.mp4');
     expect(lastProjection(host)).toMatchObject({ path: `${show}/c.mp4`, kind: 'video', black: false });
-    expect(document.querySelector('.aspect-video.rounded-lg.bg-black video')).not.toBeNull();
+    expect(previewBox().querySelector('video')).not.toBeNull();
   });
 
   it('keeps one preview video across videos and drops its source when the preview leaves it', async () => {
     const host = consoleHost(['a.png', 'c.mp4', 'd.mp4']);
     await startConsole(host);
-    const previewVideo = () => document.querySelector<HTMLVideoElement>('.aspect-video.rounded-lg.bg-black video');
-    const project = async (name: string) => {
-      fireEvent.dblClick(screen.getByText(name));
-      await settle();
-    };
+    const previewVideo = () => previewBox().querySelector('video');
     await project('c.mp4');
     const first = previewVideo()!;
     // One projection hard on another shows in the preview once it has rested.
@@ -90,9 +101,6 @@ describe('project and blackout', () => {
 
 // A file that the engine cannot decode, such as a text file named notes.png, fails to load.
 describe('a picture that cannot be loaded', () => {
-  const preview = () => document.querySelector('.aspect-video.rounded-lg.bg-black')!;
-  const tileOf = (name: string) => screen.getByTitle(name).closest('button')!;
-
   it('shows a plain placeholder in its tile, with its name once', async () => {
     const host = consoleHost(['notes.png', 'b.png']);
     await startConsole(host);
@@ -108,19 +116,15 @@ describe('a picture that cannot be loaded', () => {
   it('shows a plain placeholder in the preview, and the next picture is tried afresh', async () => {
     const host = consoleHost(['notes.png', 'b.png']);
     await startConsole(host);
-    const project = async (name: string) => {
-      fireEvent.dblClick(tileOf(name));
-      await settle();
-    };
     await project('notes.png');
-    fireEvent.error(preview().querySelector('img')!);
-    await waitFor(() => expect(preview().querySelector('img')).toBeNull());
-    expect(preview().querySelector('svg')).not.toBeNull();
+    fireEvent.error(previewBox().querySelector('img')!);
+    await waitFor(() => expect(previewBox().querySelector('img')).toBeNull());
+    expect(previewBox().querySelector('svg')).not.toBeNull();
     expect(screen.getAllByText('notes.png')).toHaveLength(2); // its tile's caption and the preview's
     // A projection hard on another shows in the preview once it has rested.
     const previewShows = (name: string) =>
       waitFor(() =>
-        expect(preview().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/${name}`)),
+        expect(previewBox().querySelector('img')?.getAttribute('src')).toContain(encodeURIComponent(`${show}/${name}`)),
       );
     await project('b.png');
     await previewShows('b.png');

@@ -17,6 +17,12 @@ function files(dir: string): string[] {
   });
 }
 
+/** The text of the built asset whose name passes `test`. */
+function asset(test: (name: string) => boolean): string {
+  const name = readdirSync(join(outDir, 'assets')).find(test)!;
+  return readFileSync(join(outDir, 'assets', name), 'utf8');
+}
+
 beforeAll(async () => {
   outDir = mkdtempSync(join(tmpdir(), 'lumacast-pages-'));
   await build({ root, logLevel: 'silent', build: { outDir, emptyOutDir: true } });
@@ -65,41 +71,18 @@ describe('page build', () => {
   });
 
   it('keeps the library, the bridge and the constants in the shared module only', () => {
-    const assets = readdirSync(join(outDir, 'assets'));
-    const shared = readFileSync(
-      join(
-        outDir,
-        'assets',
-        assets.find((n) => /^styles-.*\.js$/.test(n))!,
-      ),
-      'utf8',
-    );
+    const shared = asset((n) => /^styles-.*\.js$/.test(n));
     expect(shared).toContain('messageHandlers');
     expect(shared).toContain('projection-update');
     for (const page of ['main-', 'output-']) {
-      const code = readFileSync(
-        join(
-          outDir,
-          'assets',
-          assets.find((n) => n.startsWith(page))!,
-        ),
-        'utf8',
-      );
+      const code = asset((n) => n.startsWith(page));
       expect(code).not.toContain('projection-update');
       expect(code).not.toMatch(/^import[^;]*from"(?!\.\/styles-)/m);
     }
   });
 
   it('follows the utilities with the five rules of the program, in order', () => {
-    const assets = readdirSync(join(outDir, 'assets'));
-    const css = readFileSync(
-      join(
-        outDir,
-        'assets',
-        assets.find((n) => n.endsWith('.css'))!,
-      ),
-      'utf8',
-    );
+    const css = asset((n) => n.endsWith('.css'));
     for (const used of ['.object-contain', '.object-cover', '.h-screen', '.bg-zinc-950', '.pointer-events-none']) {
       expect(css).toContain(used);
     }
