@@ -43,7 +43,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from harness import WebDriver, XServer, open_fullscreen_output, wait_until, write_settings  # noqa: E402
+from harness import WebDriver, XServer, command, open_fullscreen_output, wait_until, write_settings  # noqa: E402
 from media import ffmpeg  # noqa: E402
 
 # Every press in the console, on the wall clock that the pages and this script share.
@@ -185,7 +185,7 @@ def main_thread_ms(pid):
 
 def program_processes(driver, session):
     """The host and the two web processes by the window they draw."""
-    host = next(pid for pid in driver.program_pids() if open(f"/proc/{pid}/comm").read().startswith("lumacast"))
+    host = next(pid for pid in driver.program_pids() if command(pid).startswith("lumacast"))
     console, others = driver.web_processes(session)
     return {"host": host, "console": console, "output": others[0]}
 
