@@ -4,16 +4,9 @@ namespace lumacast {
 
 namespace {
 
+// An end the program asked for is never told, so only the other two come here.
 std::string_view reason_text(ProcessEnd why) {
-    switch (why) {
-    case ProcessEnd::Crashed:
-        return "crashed";
-    case ProcessEnd::ExceededMemoryLimit:
-        return "exceeded its memory limit";
-    case ProcessEnd::Requested:
-        break;
-    }
-    return "was ended on request";
+    return why == ProcessEnd::ExceededMemoryLimit ? "exceeded its memory limit" : "crashed";
 }
 
 } // namespace
