@@ -4,16 +4,9 @@ namespace lumacast {
 
 namespace {
 
+// An end the program asked for is never told, so only the other two come here.
 std::string_view reason_text(ProcessEnd why) {
-    switch (why) {
-    case ProcessEnd::Crashed:
-        return "crashed";
-    case ProcessEnd::ExceededMemoryLimit:
-        return "exceeded its memory limit";
-    case ProcessEnd::Requested:
-        break;
-    }
-    return "was ended on request";
+    return why == ProcessEnd::ExceededMemoryLimit ? "exceeded its memory limit" : "crashed";
 }
 
 } // namespace
@@ -36,9 +29,9 @@ PageRecovery::Decision PageRecovery::process_ended(std::string_view window_label
     const std::string which = "lumacast: the web process of the " + std::string(window_label) + " window " +
                               std::string(reason_text(why));
     if (static_cast<int>(ends.size()) >= limit)
-        return {false, which + "; it has ended " + std::to_string(ends.size()) +
-                           " times within a minute, so its page is not loaded again"};
-    return {true, which + "; its page is loaded again"};
+        return {Action::GiveUp, which + "; it has ended " + std::to_string(ends.size()) +
+                                    " times within a minute, so its page is not loaded again"};
+    return {Action::Reload, which + "; its page is loaded again"};
 }
 
 } // namespace lumacast

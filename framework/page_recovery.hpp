@@ -19,7 +19,7 @@ enum class ProcessEnd {
 
 /// Decides what happens to a window whose web process has ended: a page whose process ended
 /// by itself is loaded again, unless its process has ended `limit` times within `period`,
-/// which would only load it into the same end again and again.
+/// which would only load it into the same end again and again; then the page is given up.
 class PageRecovery {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -27,8 +27,17 @@ class PageRecovery {
     static constexpr int limit = 3;
     static constexpr std::chrono::seconds period{60};
 
+    enum class Action {
+        /// Nothing: the program ended the process itself.
+        None,
+        /// The window loads its page again, in a new process.
+        Reload,
+        /// The window gives its page up and shows its own background, not the page's last frame.
+        GiveUp,
+    };
+
     struct Decision {
-        bool reload = false;
+        Action action = Action::None;
         /// The line for standard error; empty when there is nothing to say.
         std::string message;
     };

@@ -94,7 +94,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
     void stop_watching_displays();
     [[noreturn]] static void fatal(const std::string& message);
     void window_closed(const std::string& label);
-    bool web_process_ended(const std::string& label, ProcessEnd why);
+    PageRecovery::Action web_process_ended(const std::string& label, ProcessEnd why);
 
     AppContext m_context;
     SetupHook m_setup;
@@ -289,7 +289,7 @@ void Application::Impl::window_closed(const std::string& label) {
         g_main_loop_quit(m_loop);
 }
 
-bool Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
+PageRecovery::Action Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
     // The page has gone with every call it was waiting on: each service lets go of what it
     // kept for that page.
     m_bus.page_ended(label);
@@ -300,7 +300,7 @@ bool Application::Impl::web_process_ended(const std::string& label, ProcessEnd w
         std::fprintf(stderr, "%s\n", decision.message.c_str());
         std::fflush(stderr);
     }
-    return decision.reload;
+    return decision.action;
 }
 
 int Application::Impl::run_loop() {
