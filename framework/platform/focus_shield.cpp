@@ -1,4 +1,4 @@
-#include "focus_shield.hpp"
+#include "framework/platform/focus_shield.hpp"
 
 namespace lumacast {
 

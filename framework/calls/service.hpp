@@ -1,7 +1,7 @@
 #pragma once
 
-#include "command.hpp"
-#include "result.hpp"
+#include "framework/calls/command.hpp"
+#include "framework/values/result.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "authority.hpp"
-#include "command.hpp"
-#include "service.hpp"
+#include "framework/calls/authority.hpp"
+#include "framework/calls/command.hpp"
+#include "framework/calls/service.hpp"
 
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "primary_display.hpp"
+#include "framework/platform/primary_display.hpp"
 
 namespace lumacast {
 

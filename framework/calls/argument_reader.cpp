@@ -1,4 +1,4 @@
-#include "argument_reader.hpp"
+#include "framework/calls/argument_reader.hpp"
 
 namespace lumacast {
 

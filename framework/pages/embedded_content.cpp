@@ -1,4 +1,4 @@
-#include "embedded_content.hpp"
+#include "framework/pages/embedded_content.hpp"
 
 #include <brotli/decode.h>
 

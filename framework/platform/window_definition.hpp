@@ -1,6 +1,6 @@
 #pragma once
 
-#include "url.hpp"
+#include "framework/values/url.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "framework/values/utf8.hpp"
 
 #include <glib.h>
 

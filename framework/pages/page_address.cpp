@@ -1,6 +1,6 @@
-#include "page_address.hpp"
+#include "framework/pages/page_address.hpp"
 
-#include "url.hpp"
+#include "framework/values/url.hpp"
 
 #include <cstring>
 

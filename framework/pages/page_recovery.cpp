@@ -1,4 +1,4 @@
-#include "page_recovery.hpp"
+#include "framework/pages/page_recovery.hpp"
 
 namespace lumacast {
 

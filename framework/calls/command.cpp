@@ -1,6 +1,6 @@
-#include "command.hpp"
+#include "framework/calls/command.hpp"
 
-#include "json_text.hpp"
+#include "framework/calls/json_text.hpp"
 
 #include <mutex>
 

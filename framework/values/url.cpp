@@ -1,4 +1,4 @@
-#include "url.hpp"
+#include "framework/values/url.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "router.hpp"
+#include "framework/calls/router.hpp"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform.hpp"
+#include "framework/platform/platform.hpp"
 
 #include <cstddef>
 #include <optional>

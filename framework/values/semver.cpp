@@ -1,4 +1,4 @@
-#include "semver.hpp"
+#include "framework/values/semver.hpp"
 
 #include <charconv>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "event_bus.hpp"
+#include "framework/calls/event_bus.hpp"
 
-#include "argument_reader.hpp"
+#include "framework/calls/argument_reader.hpp"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "software_gl.hpp"
+#include "framework/platform/software_gl.hpp"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "json_text.hpp"
+#include "framework/calls/json_text.hpp"
 
 namespace lumacast {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "result.hpp"
-#include "service.hpp"
+#include "framework/calls/service.hpp"
+#include "framework/values/result.hpp"
 
 #include <nlohmann/json.hpp>
 
