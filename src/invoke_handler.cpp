@@ -1,6 +1,6 @@
-#include "invoke_handler.hpp"
+#include "src/invoke_handler.hpp"
 
-#include "framework/argument_reader.hpp"
+#include "framework/calls/argument_reader.hpp"
 #include "src/list_displays.hpp"
 #include "src/path_exists.hpp"
 #include "src/place_output_window.hpp"

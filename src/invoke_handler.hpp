@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/command.hpp"
+#include "framework/calls/command.hpp"
 #include "src/place_output_window.hpp"
 
 namespace lumacast {

@@ -1,4 +1,4 @@
-#include "on_display_removed.hpp"
+#include "src/on_display_removed.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "on_setup.hpp"
+#include "src/on_setup.hpp"
 
 #include "src/place_output_window.hpp"
 

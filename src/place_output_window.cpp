@@ -1,4 +1,4 @@
-#include "place_output_window.hpp"
+#include "src/place_output_window.hpp"
 
 #include "src/list_displays.hpp"
 

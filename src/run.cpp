@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "src/run.hpp"
 
 #include "config/app_context.hpp"
 #include "framework/app_builder.hpp"

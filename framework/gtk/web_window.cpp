@@ -1,9 +1,9 @@
-#include "web_window.hpp"
+#include "framework/gtk/web_window.hpp"
 
-#include "framework/page_address.hpp"
+#include "framework/pages/page_address.hpp"
 
-#include "compositing.hpp"
-#include "gtk_window_ops.hpp"
+#include "framework/gtk/compositing.hpp"
+#include "framework/gtk/gtk_window_ops.hpp"
 
 #include <cmath>
 #include <cstdio>

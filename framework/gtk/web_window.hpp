@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/command.hpp"
+#include "framework/calls/command.hpp"
 #include "framework/context.hpp"
-#include "framework/page_recovery.hpp"
-#include "framework/platform.hpp"
+#include "framework/pages/page_recovery.hpp"
+#include "framework/platform/platform.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,4 +1,4 @@
-#include "framework/page_recovery.hpp"
+#include "framework/pages/page_recovery.hpp"
 
 #include <gtest/gtest.h>
 

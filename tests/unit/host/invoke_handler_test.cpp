@@ -1,6 +1,6 @@
 #include "src/invoke_handler.hpp"
 
-#include "support/fake_platform.hpp"
+#include "tests/support/fake_platform.hpp"
 
 #include <gtest/gtest.h>
 

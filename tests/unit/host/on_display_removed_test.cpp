@@ -2,8 +2,8 @@
 
 #include "src/place_output_window.hpp"
 
-#include "support/fake_platform.hpp"
-#include "support/placements.hpp"
+#include "tests/support/fake_platform.hpp"
+#include "tests/support/placements.hpp"
 
 #include <gtest/gtest.h>
 
