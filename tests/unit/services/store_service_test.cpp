@@ -1,8 +1,8 @@
-#include "framework/command.hpp"
+#include "framework/calls/command.hpp"
 #include "framework/services/store_service.hpp"
-#include "support/file_contents.hpp"
-#include "support/service_calls.hpp"
-#include "support/temp_folder.hpp"
+#include "tests/support/file_contents.hpp"
+#include "tests/support/service_calls.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
