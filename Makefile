@@ -75,14 +75,18 @@ run: deps program
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The C++ files as .clang-format lays them out, the pages and their tests as .prettierrc.json does.
+# The C++ files as .clang-format lays them out, the pages and their tests as .prettierrc.json does;
+# each half names the files it changed.
 format: deps
-	tests/format.sh --fix
-	npm run format --silent
+	@tests/format.sh --fix
+	@npm run format --silent -- --list-different
 
+# Both halves are checked, and each reports, even when the first finds a fault.
 format-check: deps
-	tests/format.sh
-	npm run format:check --silent
+	@status=0; \
+	tests/format.sh || status=1; \
+	npm run format:check --silent || status=1; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD) dist
