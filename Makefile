@@ -64,12 +64,16 @@ program: dist/index.html $(BUILD)/CMakeCache.txt
 
 build: deps host
 
+# Ends with the program. Ctrl+C ends the program too, and then this quietly: the shell waits
+# for the program to end, and only then ends itself as if the program had ended well, so that
+# make reports no failure that the operator asked for.
 run: deps program
-	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
-	  exec $(BUILD)/lumacast; \
+	@trap 'exit 0' INT; \
+	if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+	  $(BUILD)/lumacast; \
 	else \
 	  echo "No display here: starting Lumacast inside a virtual X server with two monitors and openbox."; \
-	  exec python3 tests/e2e/virtual_display.py --run $(BUILD)/lumacast; \
+	  python3 tests/e2e/virtual_display.py --run $(BUILD)/lumacast; \
 	fi
 
 test: build
