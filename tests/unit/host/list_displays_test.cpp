@@ -1,7 +1,7 @@
 #include "src/list_displays.hpp"
 
-#include "support/fake_platform.hpp"
-#include "support/placements.hpp"
+#include "tests/support/fake_platform.hpp"
+#include "tests/support/placements.hpp"
 
 #include <gtest/gtest.h>
 
