@@ -64,9 +64,9 @@ program: dist/index.html $(BUILD)/CMakeCache.txt
 
 build: deps host
 
-# Ends with the program. Ctrl+C ends the program too, and then this quietly: the shell waits
-# for the program to end, and only then ends itself as if the program had ended well, so that
-# make reports no failure that the operator asked for.
+# Ends when the program ends. Ctrl+C ends the program, and this then ends quietly: the shell
+# traps the interrupt, waits for the program and exits 0, so make reports no failure for an end
+# that the operator asked for. Any other end keeps the program's exit code.
 run: deps program
 	@trap 'exit 0' INT; \
 	if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
