@@ -1,6 +1,6 @@
-#include "framework/regular_file.hpp"
-#include "support/file_contents.hpp"
-#include "support/temp_folder.hpp"
+#include "framework/values/regular_file.hpp"
+#include "tests/support/file_contents.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 
