@@ -1,10 +1,10 @@
-#include "app_context.hpp"
+#include "config/app_context.hpp"
 
+#include "config/identity.hpp"
+#include "config/permission_set.hpp"
+#include "config/security_settings.hpp"
+#include "config/window_definitions.hpp"
 #include "icons/default_icon.hpp"
-#include "identity.hpp"
-#include "permission_set.hpp"
-#include "security_settings.hpp"
-#include "window_definitions.hpp"
 
 #include <utility>
 

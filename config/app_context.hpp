@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/context.hpp"
-#include "framework/embedded_content.hpp"
+#include "framework/pages/embedded_content.hpp"
 
 #include <stdexcept>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "file_access_scope.hpp"
+#include "config/file_access_scope.hpp"
 
 #include "framework/permissions/user_folders.hpp"
 

@@ -1,6 +1,6 @@
-#include "permission_set.hpp"
+#include "config/permission_set.hpp"
 
-#include "file_access_scope.hpp"
+#include "config/file_access_scope.hpp"
 
 #include <iterator>
 

@@ -1,4 +1,4 @@
-#include "security_settings.hpp"
+#include "config/security_settings.hpp"
 
 namespace lumacast {
 

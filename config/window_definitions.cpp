@@ -1,6 +1,6 @@
-#include "window_definitions.hpp"
+#include "config/window_definitions.hpp"
 
-#include "identity.hpp"
+#include "config/identity.hpp"
 
 namespace lumacast {
 

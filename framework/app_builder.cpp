@@ -1,4 +1,4 @@
-#include "app_builder.hpp"
+#include "framework/app_builder.hpp"
 
 namespace lumacast {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "application.hpp"
-#include "command.hpp"
-#include "context.hpp"
-#include "platform.hpp"
-#include "result.hpp"
-#include "service.hpp"
+#include "framework/application.hpp"
+#include "framework/calls/command.hpp"
+#include "framework/calls/service.hpp"
+#include "framework/context.hpp"
+#include "framework/platform/platform.hpp"
+#include "framework/values/result.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "semver.hpp"
+#include "framework/values/semver.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "context.hpp"
-#include "result.hpp"
+#include "framework/context.hpp"
+#include "framework/values/result.hpp"
 
 #include <memory>
 

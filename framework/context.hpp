@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app_identity.hpp"
-#include "build_settings.hpp"
-#include "embedded_content.hpp"
-#include "icon.hpp"
-#include "permissions/permission_set.hpp"
-#include "security_settings.hpp"
-#include "window_definition.hpp"
+#include "framework/app_identity.hpp"
+#include "framework/icon.hpp"
+#include "framework/pages/build_settings.hpp"
+#include "framework/pages/embedded_content.hpp"
+#include "framework/permissions/permission_set.hpp"
+#include "framework/platform/window_definition.hpp"
+#include "framework/security_settings.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "context_thread.hpp"
+#include "src/context_thread.hpp"
 
 #include <pthread.h>
 

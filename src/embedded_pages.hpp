@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/embedded_content.hpp"
+#include "framework/pages/embedded_content.hpp"
 
 namespace lumacast {
 

@@ -1,6 +1,6 @@
-#include "invoke_handler.hpp"
+#include "src/invoke_handler.hpp"
 
-#include "framework/argument_reader.hpp"
+#include "framework/calls/argument_reader.hpp"
 #include "src/list_displays.hpp"
 #include "src/path_exists.hpp"
 #include "src/place_output_window.hpp"
@@ -91,14 +91,14 @@ void answer_list_displays(CommandCall& call) {
     call.responder.ok(display_list_json(*displays));
 }
 
-void answer_place_output_window(CommandCall& call) {
+void answer_place_output_window(CommandCall& call, PlacementRecord& record) {
     Result<std::optional<std::string>> display_name =
         argument_reader(place_output_window_name, call.args).optional_text("displayName", "a string");
     if (!display_name) {
         call.responder.fail(display_name.error().message);
         return;
     }
-    Result<PlaceInfo> placed = place_output_window(*call.app, std::move(*display_name));
+    Result<PlaceInfo> placed = place_output_window(*call.app, std::move(*display_name), record);
     if (!placed) {
         call.responder.fail(placed.error().message);
         return;
@@ -117,7 +117,7 @@ void answer_path_exists(CommandCall& call) {
 
 } // namespace
 
-bool invoke_handler(CommandCall& call) {
+bool invoke_handler(CommandCall& call, PlacementRecord& record) {
     std::optional<Command> command = match_command(call.name);
     if (!command)
         return false;
@@ -132,7 +132,7 @@ bool invoke_handler(CommandCall& call) {
         answer_list_displays(call);
         break;
     case Command::PlaceOutputWindow:
-        answer_place_output_window(call);
+        answer_place_output_window(call, record);
         break;
     case Command::PathExists:
         answer_path_exists(call);

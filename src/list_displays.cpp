@@ -1,4 +1,4 @@
-#include "list_displays.hpp"
+#include "src/list_displays.hpp"
 
 namespace lumacast {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/platform.hpp"
-#include "framework/result.hpp"
+#include "framework/platform/platform.hpp"
+#include "framework/values/result.hpp"
 #include "src/reply_records.hpp"
 
 #include <optional>

@@ -1,32 +1,29 @@
-#include "on_display_removed.hpp"
+#include "src/on_display_removed.hpp"
 
-#include "src/place_output_window.hpp"
-
-#include <optional>
-#include <string>
+#include <algorithm>
 
 namespace lumacast {
 
-namespace {
-
-// Whether the display that went away held the output window: the window was last moved to a
-// point on it. The host's own last move counts, not where the window manager put the window
-// when the display went, nor where the user dragged a framed window since.
-bool held_output(const Display& removed, const WindowOps& output) {
-    std::optional<Point> placed = output.last_move();
-    return placed && holds(removed, *placed);
+std::optional<std::string> target_after_removal(const PlacementRecord& record,
+                                                const std::vector<Display>& displays_left) {
+    // With one display left the automatic choice gives the framed window, which leaves the
+    // console in view, even where the output stood on that display before.
+    if (!record.display_name || displays_left.size() < 2)
+        return std::nullopt;
+    bool still_there = std::any_of(displays_left.begin(), displays_left.end(), [&](const Display& display) {
+        return display.name && *display.name == *record.display_name;
+    });
+    return still_there ? record.display_name : std::nullopt;
 }
 
-} // namespace
-
-void on_display_removed(AppHandle& app, const Display& removed) {
-    WindowOps* output = app.find_window("output");
-    if (!output || !held_output(removed, *output))
+void on_display_removed(AppHandle& app, PlacementRecord& record) {
+    // A closed output window is left alone, and the displays are not asked for.
+    if (!app.find_window("output"))
         return;
-    // The window manager has moved a fullscreen output that stood on the display onto one that
-    // is left, still fullscreen and on top, where it hides the console. A page's placement made
-    // meanwhile has already moved it off the display, and then this one is not made.
-    (void)place_output_window(app, std::nullopt);
+    Result<std::vector<Display>> displays = app.display_queries().displays();
+    if (!displays)
+        return;
+    (void)place_output_window(app, target_after_removal(record, *displays), record);
 }
 
 } // namespace lumacast

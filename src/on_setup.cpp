@@ -1,4 +1,4 @@
-#include "on_setup.hpp"
+#include "src/on_setup.hpp"
 
 #include "src/place_output_window.hpp"
 
@@ -7,10 +7,10 @@
 
 namespace lumacast {
 
-Status on_setup(AppHandle& app) {
+Status on_setup(AppHandle& app, PlacementRecord& record) {
     // A placement that fails (one display, no display) leaves the window where it is; the
     // program runs all the same, so the outcome is not looked at.
-    (void)place_output_window(app, std::nullopt);
+    (void)place_output_window(app, std::nullopt, record);
     return success();
 }
 

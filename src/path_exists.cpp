@@ -1,4 +1,4 @@
-#include "path_exists.hpp"
+#include "src/path_exists.hpp"
 
 #include <sys/stat.h>
 

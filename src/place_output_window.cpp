@@ -1,4 +1,4 @@
-#include "place_output_window.hpp"
+#include "src/place_output_window.hpp"
 
 #include "src/list_displays.hpp"
 
@@ -69,7 +69,8 @@ Status make_windowed(WindowOps& window, const Display& target) {
 
 } // namespace
 
-Result<PlaceInfo> place_output_window(AppHandle& app, std::optional<std::string> display_name) {
+Result<PlaceInfo> place_output_window(AppHandle& app, std::optional<std::string> display_name,
+                                      PlacementRecord& record) {
     WindowOps* window = app.find_window("output");
     if (!window)
         return Error{"Output window not found"};
@@ -100,6 +101,7 @@ Result<PlaceInfo> place_output_window(AppHandle& app, std::optional<std::string>
     Status placed = fullscreen ? make_fullscreen(*window, *target) : make_windowed(*window, *target);
     if (!placed)
         return placed.error();
+    record.display_name = target->name;
 
     PlaceInfo info;
     info.display_name = shown_name(*target);

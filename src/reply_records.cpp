@@ -1,4 +1,4 @@
-#include "reply_records.hpp"
+#include "src/reply_records.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "src/run.hpp"
 
 #include "config/app_context.hpp"
 #include "framework/app_builder.hpp"
@@ -28,15 +28,21 @@ namespace {
 } // namespace
 
 void run() {
+    // The host's one memory: where it last placed the output window. It outlives the
+    // application built below, whose hooks and command handler write into it.
+    PlacementRecord placements;
     AppBuilder builder;
     // The host's services, in this order: dialogs, file system, settings store.
     builder.add_service(gtk::make_dialog_service());
     builder.add_service(make_fs_service());
     builder.add_service(make_store_service());
 
-    builder.set_setup(on_setup);
-    builder.set_command_handler(invoke_handler);
-    builder.set_display_removed(on_display_removed);
+    builder.set_setup([&placements](AppHandle& app) { return on_setup(app, placements); });
+    builder.set_command_handler(
+        [&placements](CommandCall& call) { return invoke_handler(call, placements); });
+    // Which display went does not matter: the output is placed again after every removal.
+    builder.set_display_removed(
+        [&placements](AppHandle& app, const Display&) { on_display_removed(app, placements); });
 
     AppContext context;
     ContextThreadResult built = build_on_context_thread(build_context, embedded_pages(), context);

@@ -1,19 +1,19 @@
 // The GTK backend of the application: the loop, the windows and what they share.
 #include "framework/application.hpp"
 #include "framework/app_builder.hpp"
-#include "framework/event_bus.hpp"
-#include "framework/page_recovery.hpp"
-#include "framework/router.hpp"
+#include "framework/calls/event_bus.hpp"
+#include "framework/calls/router.hpp"
+#include "framework/pages/page_recovery.hpp"
 #include "framework/services/unsupported_service.hpp"
 
-#include "automation.hpp"
-#include "gdk_displays.hpp"
-#include "gobject_ptr.hpp"
-#include "main_loop_executor.hpp"
-#include "native_windows.hpp"
-#include "page_scheme.hpp"
-#include "web_data.hpp"
-#include "web_window.hpp"
+#include "framework/gtk/automation.hpp"
+#include "framework/gtk/gdk_displays.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
+#include "framework/gtk/main_loop_executor.hpp"
+#include "framework/gtk/native_windows.hpp"
+#include "framework/gtk/page_scheme.hpp"
+#include "framework/gtk/web_data.hpp"
+#include "framework/gtk/web_window.hpp"
 
 #include "framework/localfile/local_file_server.hpp"
 #include "framework/permissions/call_authority.hpp"
@@ -94,7 +94,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
     void stop_watching_displays();
     [[noreturn]] static void fatal(const std::string& message);
     void window_closed(const std::string& label);
-    bool web_process_ended(const std::string& label, ProcessEnd why);
+    PageRecovery::Action web_process_ended(const std::string& label, ProcessEnd why);
 
     AppContext m_context;
     SetupHook m_setup;
@@ -289,7 +289,7 @@ void Application::Impl::window_closed(const std::string& label) {
         g_main_loop_quit(m_loop);
 }
 
-bool Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
+PageRecovery::Action Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
     // The page has gone with every call it was waiting on: each service lets go of what it
     // kept for that page.
     m_bus.page_ended(label);
@@ -300,7 +300,7 @@ bool Application::Impl::web_process_ended(const std::string& label, ProcessEnd w
         std::fprintf(stderr, "%s\n", decision.message.c_str());
         std::fflush(stderr);
     }
-    return decision.reload;
+    return decision.action;
 }
 
 int Application::Impl::run_loop() {

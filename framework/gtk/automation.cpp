@@ -1,4 +1,4 @@
-#include "automation.hpp"
+#include "framework/gtk/automation.hpp"
 
 #include <algorithm>
 

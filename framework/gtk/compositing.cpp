@@ -1,6 +1,6 @@
-#include "compositing.hpp"
+#include "framework/gtk/compositing.hpp"
 
-#include "framework/software_gl.hpp"
+#include "framework/platform/software_gl.hpp"
 
 #include <glib.h>
 

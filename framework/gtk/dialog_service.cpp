@@ -1,10 +1,10 @@
-#include "dialog_service.hpp"
+#include "framework/gtk/dialog_service.hpp"
 
 #include "framework/context.hpp"
-#include "framework/platform.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
+#include "framework/gtk/native_windows.hpp"
+#include "framework/platform/platform.hpp"
 #include "framework/services/call_args.hpp"
-#include "gobject_ptr.hpp"
-#include "native_windows.hpp"
 
 #include <gtk/gtk.h>
 

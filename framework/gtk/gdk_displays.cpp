@@ -1,6 +1,6 @@
-#include "gdk_displays.hpp"
+#include "framework/gtk/gdk_displays.hpp"
 
-#include "framework/primary_display.hpp"
+#include "framework/platform/primary_display.hpp"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/platform.hpp"
+#include "framework/platform/platform.hpp"
 
 #include <gtk/gtk.h>
 

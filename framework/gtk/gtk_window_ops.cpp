@@ -1,10 +1,10 @@
-#include "gtk_window_ops.hpp"
+#include "framework/gtk/gtk_window_ops.hpp"
 
-#include "framework/focus_shield.hpp"
+#include "framework/platform/focus_shield.hpp"
 
-#include "gdk_displays.hpp"
-#include "wm_focus.hpp"
-#include "x_window_state.hpp"
+#include "framework/gtk/gdk_displays.hpp"
+#include "framework/gtk/wm_focus.hpp"
+#include "framework/gtk/x_window_state.hpp"
 
 #include <algorithm>
 #include <cstdint>

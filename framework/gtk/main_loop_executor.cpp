@@ -1,4 +1,4 @@
-#include "main_loop_executor.hpp"
+#include "framework/gtk/main_loop_executor.hpp"
 
 #include <cstdio>
 #include <exception>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/service.hpp"
+#include "framework/calls/service.hpp"
 
 #include <glib.h>
 

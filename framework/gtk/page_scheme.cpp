@@ -1,6 +1,6 @@
-#include "page_scheme.hpp"
+#include "framework/gtk/page_scheme.hpp"
 
-#include "framework/page_address.hpp"
+#include "framework/pages/page_address.hpp"
 
 #include <libsoup/soup.h>
 

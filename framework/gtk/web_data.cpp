@@ -1,4 +1,4 @@
-#include "web_data.hpp"
+#include "framework/gtk/web_data.hpp"
 
 #include "framework/permissions/user_folders.hpp"
 

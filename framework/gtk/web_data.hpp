@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gobject_ptr.hpp"
+#include "framework/gtk/gobject_ptr.hpp"
 
 #include <webkit2/webkit2.h>
 

@@ -1,9 +1,9 @@
-#include "web_window.hpp"
+#include "framework/gtk/web_window.hpp"
 
-#include "framework/page_address.hpp"
+#include "framework/pages/page_address.hpp"
 
-#include "compositing.hpp"
-#include "gtk_window_ops.hpp"
+#include "framework/gtk/compositing.hpp"
+#include "framework/gtk/gtk_window_ops.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -285,8 +285,19 @@ void WebWindow::web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTermin
     try {
         // The view shows its last frame and takes no input until a new process loads the
         // page; the load waits for the engine to finish with the process that ended.
-        if (self->m_env.process_ended(self->m_label, why) && !self->m_load_page_source)
-            self->m_load_page_source = g_idle_add(load_page_cb, self);
+        switch (self->m_env.process_ended(self->m_label, why)) {
+        case PageRecovery::Action::Reload:
+            if (!self->m_load_page_source)
+                self->m_load_page_source = g_idle_add(load_page_cb, self);
+            break;
+        case PageRecovery::Action::GiveUp:
+            // No process draws the page again: the window shows its own background in place
+            // of the frame the view would keep for good.
+            gtk_widget_hide(GTK_WIDGET(self->m_view));
+            break;
+        case PageRecovery::Action::None:
+            break;
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lumacast: %s\n", error.what());
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/command.hpp"
+#include "framework/calls/command.hpp"
 #include "framework/context.hpp"
-#include "framework/page_recovery.hpp"
-#include "framework/platform.hpp"
+#include "framework/pages/page_recovery.hpp"
+#include "framework/platform/platform.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -24,9 +24,9 @@ struct WindowEnv {
     std::function<void(CommandCall)> dispatch;
     /// Told when a window has been destroyed.
     std::function<void(const std::string& label)> closed;
-    /// Told when a window's web process has ended while the window stays; answers whether
-    /// the window loads its page again.
-    std::function<bool(const std::string& label, ProcessEnd why)> process_ended;
+    /// Told when a window's web process has ended while the window stays; answers what the
+    /// window does with its page.
+    std::function<PageRecovery::Action(const std::string& label, ProcessEnd why)> process_ended;
 };
 
 /// One GTK window holding one web view, made from a window definition.

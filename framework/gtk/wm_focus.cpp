@@ -1,6 +1,6 @@
-#include "wm_focus.hpp"
+#include "framework/gtk/wm_focus.hpp"
 
-#include "x_window_state.hpp"
+#include "framework/gtk/x_window_state.hpp"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/focus_shield.hpp"
+#include "framework/platform/focus_shield.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,4 +1,4 @@
-#include "x_window_state.hpp"
+#include "framework/gtk/x_window_state.hpp"
 
 #include <X11/Xatom.h>
 

@@ -6,7 +6,7 @@
 // Xlib names its result type with a macro that would hide our own.
 #undef Status
 
-#include "framework/platform.hpp"
+#include "framework/platform/platform.hpp"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "byte_range.hpp"
+#include "framework/localfile/byte_range.hpp"
 
 #include <limits>
 

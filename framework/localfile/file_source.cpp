@@ -1,4 +1,4 @@
-#include "file_source.hpp"
+#include "framework/localfile/file_source.hpp"
 
 #include <cerrno>
 

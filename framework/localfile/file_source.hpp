@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/regular_file.hpp"
+#include "framework/values/regular_file.hpp"
 
 #include <string>
 #include <variant>

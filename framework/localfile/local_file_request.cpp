@@ -1,7 +1,7 @@
-#include "local_file_request.hpp"
+#include "framework/localfile/local_file_request.hpp"
 
-#include "byte_range.hpp"
-#include "request_path.hpp"
+#include "framework/localfile/byte_range.hpp"
+#include "framework/localfile/request_path.hpp"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "file_source.hpp"
-#include "path_scope.hpp"
+#include "framework/localfile/file_source.hpp"
+#include "framework/localfile/path_scope.hpp"
 
 #include <cstdint>
 #include <optional>

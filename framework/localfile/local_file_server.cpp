@@ -1,6 +1,6 @@
-#include "local_file_server.hpp"
+#include "framework/localfile/local_file_server.hpp"
 
-#include "local_file_request.hpp"
+#include "framework/localfile/local_file_request.hpp"
 
 #include <libsoup/soup.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../result.hpp"
+#include "framework/values/result.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "path_scope.hpp"
+#include "framework/localfile/path_scope.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/permissions/wildcard.hpp"
-#include "framework/result.hpp"
+#include "framework/values/result.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "request_path.hpp"
+#include "framework/localfile/request_path.hpp"
 
-#include "framework/utf8.hpp"
+#include "framework/values/utf8.hpp"
 
 #include <array>
 #include <utility>

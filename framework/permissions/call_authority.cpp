@@ -1,6 +1,6 @@
-#include "call_authority.hpp"
+#include "framework/permissions/call_authority.hpp"
 
-#include "permission_authority.hpp"
+#include "framework/permissions/permission_authority.hpp"
 
 namespace lumacast {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/authority.hpp"
+#include "framework/calls/authority.hpp"
 #include "framework/context.hpp"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "file_scope.hpp"
+#include "framework/permissions/file_scope.hpp"
 
-#include "framework/utf8.hpp"
+#include "framework/values/utf8.hpp"
 
 #include <algorithm>
 #include <filesystem>

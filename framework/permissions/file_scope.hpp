@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/result.hpp"
-#include "permission_set.hpp"
-#include "user_folders.hpp"
-#include "wildcard.hpp"
+#include "framework/permissions/permission_set.hpp"
+#include "framework/permissions/user_folders.hpp"
+#include "framework/permissions/wildcard.hpp"
+#include "framework/values/result.hpp"
 
 #include <string>
 #include <string_view>

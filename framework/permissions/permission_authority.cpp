@@ -1,4 +1,4 @@
-#include "permission_authority.hpp"
+#include "framework/permissions/permission_authority.hpp"
 
 #include <algorithm>
 

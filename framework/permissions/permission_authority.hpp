@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/authority.hpp"
-#include "permission_set.hpp"
+#include "framework/calls/authority.hpp"
+#include "framework/permissions/permission_set.hpp"
 
 namespace lumacast {
 

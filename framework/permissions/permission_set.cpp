@@ -1,4 +1,4 @@
-#include "permission_set.hpp"
+#include "framework/permissions/permission_set.hpp"
 
 #include <stdexcept>
 

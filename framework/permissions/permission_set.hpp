@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wildcard.hpp"
+#include "framework/permissions/wildcard.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "user_folders.hpp"
+#include "framework/permissions/user_folders.hpp"
 
 #include <glib.h>
 #include <pwd.h>

@@ -1,6 +1,6 @@
-#include "wildcard.hpp"
+#include "framework/permissions/wildcard.hpp"
 
-#include "framework/utf8.hpp"
+#include "framework/values/utf8.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "call_args.hpp"
+#include "framework/services/call_args.hpp"
 
 namespace lumacast {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "framework/argument_reader.hpp"
-#include "framework/command.hpp"
-#include "framework/result.hpp"
+#include "framework/calls/argument_reader.hpp"
+#include "framework/calls/command.hpp"
+#include "framework/values/result.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
-#include "fs_service.hpp"
+#include "framework/services/fs_service.hpp"
 
-#include "call_args.hpp"
 #include "framework/context.hpp"
 #include "framework/permissions/user_folders.hpp"
-#include "framework/regular_file.hpp"
+#include "framework/services/call_args.hpp"
+#include "framework/values/regular_file.hpp"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "framework/calls/service.hpp"
 #include "framework/permissions/file_scope.hpp"
-#include "framework/service.hpp"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "store_file.hpp"
+#include "framework/services/store_file.hpp"
 
-#include "framework/regular_file.hpp"
+#include "framework/values/regular_file.hpp"
 
 #include <fcntl.h>
 #include <signal.h>

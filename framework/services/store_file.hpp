@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/json_text.hpp"
-#include "framework/result.hpp"
+#include "framework/calls/json_text.hpp"
+#include "framework/values/result.hpp"
 
 #include <sys/types.h>
 

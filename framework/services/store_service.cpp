@@ -1,8 +1,8 @@
-#include "store_service.hpp"
+#include "framework/services/store_service.hpp"
 
-#include "call_args.hpp"
 #include "framework/context.hpp"
 #include "framework/permissions/user_folders.hpp"
+#include "framework/services/call_args.hpp"
 
 #include <unistd.h>
 

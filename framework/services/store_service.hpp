@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/service.hpp"
-#include "store_file.hpp"
+#include "framework/calls/service.hpp"
+#include "framework/services/store_file.hpp"
 
 #include <filesystem>
 #include <map>

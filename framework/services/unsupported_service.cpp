@@ -1,4 +1,4 @@
-#include "unsupported_service.hpp"
+#include "framework/services/unsupported_service.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Build-time tool: compiles the built pages' folder into a C++ source.
 // Usage: lumacast-embed-pages DIST_DIR OUTPUT_CPP
-#include "page_embedder.hpp"
+#include "framework/tools/page_embedder.hpp"
 
 #include <cstdio>
 #include <fstream>

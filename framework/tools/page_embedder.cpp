@@ -1,4 +1,4 @@
-#include "page_embedder.hpp"
+#include "framework/tools/page_embedder.hpp"
 
 #include <brotli/encode.h>
 #include <glib.h>
@@ -92,7 +92,7 @@ std::string literal(const std::string& text) {
 std::string generate_source(const std::vector<PageFile>& files) {
     std::ostringstream out;
     out << "// Generated from the built pages when the program is built. Do not edit.\n"
-           "#include \"framework/embedded_content.hpp\"\n\n"
+           "#include \"framework/pages/embedded_content.hpp\"\n\n"
            "#include <cstdint>\n\n"
            "namespace lumacast {\n\nnamespace {\n\n";
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/result.hpp"
+#include "framework/values/result.hpp"
 
 #include <cstdint>
 #include <filesystem>

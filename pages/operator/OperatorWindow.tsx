@@ -6,7 +6,7 @@ import type { Host } from '../shared/host';
 import { localFileUrl } from '../shared/local-file';
 import { joinPath } from '../shared/paths';
 import type { Settings } from '../shared/types';
-import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, removeFolder } from './browsing';
+import { addFolder, breadcrumbs, chooseFolder, goUp, openDir, refresh, removeFolder } from './browsing';
 import { clearAll } from './clearing';
 import { placeOutput, refreshDisplays, selectDisplay } from './displays';
 import { installKeyHandler } from './keyboard';
@@ -216,10 +216,7 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
               }}
               onFilter={(next) => ctx.set({ filter: next })}
               onSort={(next) => ctx.set({ sort: next })}
-              onRefresh={() => {
-                const dir = ctx.state().currentDir;
-                if (dir !== null) report(openDir(ctx, dir));
-              }}
+              onRefresh={() => report(refresh(ctx))}
               onAddToPlaylist={addToPlaylist}
               onSelect={(path) => ctx.set({ selectedPath: path })}
               onProject={(path) => project(path, false)}

@@ -18,18 +18,32 @@ const collator = new Intl.Collator();
 // (a breadcrumb, Up, Refresh, a subfolder, the sidebar) expects the one asked for last, however
 // long the first one takes to list: an open that a later one has overtaken stops asking for
 // details, drops what it has found and leaves `loading` to the later one.
-const latestOpen = new WeakMap<ConsoleContext, number>();
+interface LatestOpen {
+  ticket: number;
+  /** The folder that it asks for while it is under way; null once it has ended. */
+  opening: string | null;
+}
+const latestOpen = new WeakMap<ConsoleContext, LatestOpen>();
 
-/** Makes a new open the latest of `ctx`; answers whether it still is. */
-function startOpen(ctx: ConsoleContext): () => boolean {
-  const ticket = (latestOpen.get(ctx) ?? 0) + 1;
-  latestOpen.set(ctx, ticket);
-  return () => latestOpen.get(ctx) === ticket;
+/** Makes a new open of `folder` the latest of `ctx`; answers whether it still is. */
+function startOpen(ctx: ConsoleContext, folder: string | null): () => boolean {
+  const ticket = (latestOpen.get(ctx)?.ticket ?? 0) + 1;
+  latestOpen.set(ctx, { ticket, opening: folder });
+  return () => latestOpen.get(ctx)?.ticket === ticket;
+}
+
+/**
+ * Lists the folder on show again; while an open is under way, the folder that it asks for
+ * instead, which the view is about to show and the sidebar may already name.
+ */
+export async function refresh(ctx: ConsoleContext): Promise<void> {
+  const folder = latestOpen.get(ctx)?.opening ?? ctx.state().currentDir;
+  if (folder !== null) await openDir(ctx, folder);
 }
 
 /** Lists `folder` and shows it; a folder that cannot be listed shows as empty. */
 export async function openDir(ctx: ConsoleContext, folder: string): Promise<void> {
-  const isLatest = startOpen(ctx);
+  const isLatest = startOpen(ctx, folder);
   ctx.set({ loading: true });
   try {
     const entries = await fs.readDir(ctx.host, folder);
@@ -62,13 +76,16 @@ export async function openDir(ctx: ConsoleContext, folder: string): Promise<void
     console.error('Failed to read folder', error);
     if (isLatest()) ctx.set({ subfolders: [], mediaItems: [] });
   } finally {
-    if (isLatest()) ctx.set({ loading: false });
+    if (isLatest()) {
+      latestOpen.get(ctx)!.opening = null;
+      ctx.set({ loading: false });
+    }
   }
 }
 
 /** Shows no folder at all, also over an open that is still listing: no media folder is left. */
 export function showNoFolder(ctx: ConsoleContext): void {
-  startOpen(ctx);
+  startOpen(ctx, null);
   ctx.set({ rootFolder: null, currentDir: null, subfolders: [], mediaItems: [], loading: false });
 }
 

@@ -32,7 +32,8 @@ suites and benchmarks import everything from here:
 ``XServer(monitors=2)``
     ``start()`` / ``stop()``; a free display number is picked by Xorg itself (-displayfd).
     Monitors: DUMMY0 1920 x 1080 at (0, 0), primary; DUMMY1 1280 x 1024 at (1920, 0).
-    ``set_monitors(1 or 2)`` switches DUMMY1 off or on while running.
+    ``set_monitors(1 or 2)`` switches DUMMY1 off or on while running; ``switch_off(name)``
+    turns any one output off (``switch_off("DUMMY0")``: DUMMY1 alone, moved to (0, 0)).
     ``display`` (":N"), ``env()`` (a copy of the environment with DISPLAY set).
     Windows: ``find_windows(title)`` (exact title) -> [ids], ``wait_window(title, timeout)``,
     ``wait_gone(title, timeout)``, ``geometry(id)`` -> Geometry(x, y, width, height, mapped)

@@ -184,6 +184,43 @@ class TestPlacementWhenTheProjectorGoes(PlacementCase):
         self.wait_fullscreen_on_second_monitor(output)
 
 
+class TestPlacementWhenTheOperatorScreenGoes(PlacementCase):
+    """The operator's own screen goes while the output is fullscreen on the projector, as when
+    the laptop's lid is closed or its cable comes loose."""
+
+    MONITORS = 2
+
+    def test_the_output_becomes_a_framed_window_on_the_projector_and_stays_there_when_the_screen_returns(self):
+        session = self.start_console()
+        output = self.x.wait_window(OUTPUT)
+        self.wait_fullscreen_on_second_monitor(output)
+
+        closed = time.monotonic()
+        self.x.switch_off("DUMMY0")
+        # The projector is left alone at (0, 0), where openbox keeps the fullscreen output above
+        # every window, the console included, which it moves there as well.
+        covering = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_ABOVE"}
+        wait_until(lambda: not covering & self.x.wm_state(output), 5 - (time.monotonic() - closed),
+                   what="the output neither fullscreen nor above")
+        # The framed window in the middle of the one screen: ((1280 - 960) / 2, (1024 - 540) / 2).
+        self.assert_windowed_at(output, (160, 242))
+
+        # The screen that comes back changes nothing until the console places the output: the
+        # framed window now stands on the operator's screen, and nothing puts it fullscreen.
+        self.x.set_monitors(2)
+        # GDK lists a screen that comes back after the others.
+        wait_until(lambda: sorted(session.invoke("list_displays"), key=lambda d: d["name"]) == [DUMMY0, DUMMY1], 10,
+                   what="the program to see both screens again")
+        time.sleep(2)
+        self.assertEqual(self.frame_origin(output), (160, 242))
+        self.assertEqual(self.x.geometry(output).size, (960, 540))
+        self.assertFalse(covering & self.x.wm_state(output))
+        placed = session.invoke("place_output_window", {})
+        self.assertEqual(placed, {"displayName": "DUMMY1", "isFullscreen": True, "singleDisplayFallback": False,
+                                  "x": 1920, "y": 0, "width": 1280, "height": 1024})
+        self.wait_fullscreen_on_second_monitor(output)
+
+
 class TestPlacementSecondScreenOnTheLeft(PlacementCase):
     """The projector left of the primary display: the primary no longer holds (0, 0)."""
 

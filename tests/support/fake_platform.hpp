@@ -2,7 +2,7 @@
 
 // A platform in memory for the host's commands: displays as a test sets them, and an output
 // window that records every operation in order and can be made to refuse any one of them.
-#include "framework/platform.hpp"
+#include "framework/platform/platform.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/command.hpp"
-#include "framework/service.hpp"
+#include "framework/calls/command.hpp"
+#include "framework/calls/service.hpp"
 
 #include <memory>
 #include <optional>

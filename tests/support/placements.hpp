@@ -2,7 +2,7 @@
 
 // The two monitors of the end-to-end X server and the window operations a placement on each of
 // them makes, for the tests of the host's placement and of what follows a display's removal.
-#include "support/fake_platform.hpp"
+#include "tests/support/fake_platform.hpp"
 
 #include <string>
 #include <vector>

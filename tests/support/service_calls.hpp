@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/inline_executor.hpp"
+#include "tests/support/inline_executor.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -60,7 +60,12 @@ export function Toolbar(props: ToolbarProps) {
         {props.crumbs.map((crumb, index) => (
           <span key={index} class="flex items-center gap-1">
             {index > 0 && '/'}
-            <button type="button" class="truncate hover:text-amber-300" onClick={() => props.onOpenCrumb(crumb.path)}>
+            <button
+              type="button"
+              class="truncate hover:text-amber-300"
+              // The last crumb names the folder on show and, like Refresh, lists it again.
+              onClick={() => (index === props.crumbs.length - 1 ? props.onRefresh() : props.onOpenCrumb(crumb.path))}
+            >
               {crumb.label}
             </button>
           </span>

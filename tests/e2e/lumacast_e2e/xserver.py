@@ -244,6 +244,13 @@ class XServer:
         self.run(["xrandr", "--query"])
         self.monitors = count
 
+    def switch_off(self, output: str) -> None:
+        """Turns one RandR output off while running, as a closed lid or a loose cable does. The
+        layout is then none of `set_monitors`', so the next test's set-up lays it out again."""
+        self.run(["xrandr", "--output", output, "--off"])
+        self.run(["xrandr", "--query"])
+        self.monitors = 0
+
     # -- windows
 
     def find_windows(self, title: str) -> list[int]:

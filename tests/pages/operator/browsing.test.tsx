@@ -1,6 +1,14 @@
 import { describe, expect, it } from 'vitest';
 import { fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
-import { addFolder, breadcrumbs, goUp, openDir, removeFolder, visibleMedia } from '../../../pages/operator/browsing';
+import {
+  addFolder,
+  breadcrumbs,
+  goUp,
+  openDir,
+  refresh,
+  removeFolder,
+  visibleMedia,
+} from '../../../pages/operator/browsing';
 import { saveSettings } from '../../../pages/operator/settings';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from '../../../pages/operator/state';
 import { OperatorWindow } from '../../../pages/operator/OperatorWindow';
@@ -278,6 +286,39 @@ describe('breadcrumbs', () => {
   });
 });
 
+describe('refresh', () => {
+  // What has happened before Refresh, and every folder listed, before it and by it.
+  it.each([
+    ['nothing under way', async () => {}, ['/shown']],
+    ['an open under way', async (ctx: ConsoleContext) => void openDir(ctx, '/slow'), ['/slow', '/slow']],
+    ['an open that has failed', async (ctx: ConsoleContext) => openDir(ctx, '/gone'), ['/gone', '/shown']],
+    ['an open that has shown its folder', async (ctx: ConsoleContext) => openDir(ctx, '/other'), ['/other', '/other']],
+    [
+      'the view emptied over an open under way',
+      async (ctx: ConsoleContext) => {
+        void openDir(ctx, '/slow');
+        await removeFolder(ctx, '/shown');
+      },
+      ['/slow'],
+    ],
+  ])('with %s', async (_case, before, listed) => {
+    const host = new ConsoleHost().addDir('/shown').addDir('/slow').addDir('/other');
+    const answerSlow = host.hold('fs.read_dir', ({ path }) => path === '/slow');
+    const { ctx } = contextOver(host, {
+      settings: settingsWith(['/shown']),
+      rootFolder: '/shown',
+      currentDir: '/shown',
+    });
+    await before(ctx);
+    const refreshing = refresh(ctx);
+    answerSlow();
+    await refreshing;
+    await settle();
+    // A held listing is logged once it is let through.
+    expect(host.callsOf('fs.read_dir')).toEqual(listed.map((path) => ({ path })));
+  });
+});
+
 describe('goUp', () => {
   it.each([
     ['at the root folder', '/media/show', '/media/show', null],
@@ -511,7 +552,6 @@ describe('the folder view', () => {
   it.each([
     ['the root crumb', () => crumbButtons().find((crumb) => crumb.textContent === 'show')!, 'top.png'],
     ['Up', () => screen.getByText('Up'), 'top.png'],
-    ['Refresh', () => screen.getByTitle('Refresh'), 'inner.png'],
   ])('shows the folder that %s opens over a slower listing opened before it', async (_case, control, shown) => {
     const host = showFolder((host) =>
       host.addFile('/media/show/top.png').addFile('/media/show/sub/inner.png').addFile('/media/show/sub/deep/d.png'),
@@ -528,6 +568,85 @@ describe('the folder view', () => {
     expect(screen.getByText(shown)).toBeTruthy();
     expect(screen.queryByText('d.png')).toBeNull();
     expect(screen.queryByText('Loading…')).toBeNull();
+  });
+
+  // The operator chooses a big folder in the sidebar, and before its listing is in, acts
+  // again: what the grid, the sidebar and the crumbs then name once everything has answered.
+  describe('during a slow open of a folder chosen in the sidebar', () => {
+    const folderNames = () => ({
+      grid: Array.from(document.querySelectorAll('main .grid > button')).map((tile) => tile.textContent),
+      sidebar: Array.from(document.querySelectorAll('aside .overflow-y-auto > button'))
+        .filter((button) => button.className.includes('text-amber-300'))
+        .map((button) => button.textContent),
+      crumbs: crumbButtons().map((crumb) => crumb.textContent),
+      upDisabled: (screen.getByText('Up') as HTMLButtonElement).disabled,
+    });
+
+    it.each([
+      ['Refresh', () => screen.getByTitle('Refresh'), 'big'],
+      ['the last crumb', () => crumbButtons().at(-1)!, 'big'],
+      ['a click on another folder', () => screen.getByText('other').closest('button')!, 'other'],
+    ])('%s leaves all three naming the folder asked for last', async (_case, control, named) => {
+      const host = showFolder(
+        (host) => host.addFile('/media/show/top.png').addFile('/media/big/b1.png').addFile('/media/other/o1.png'),
+        { folders: ['/media/show', '/media/big', '/media/other'] },
+      );
+      await screen.findByText('top.png');
+      const answerBig = host.hold('fs.read_dir', ({ path }) => path === '/media/big');
+      fireEvent.click(screen.getByText('big').closest('button')!);
+      await screen.findByText('Loading…');
+      fireEvent.click(control());
+      answerBig();
+      await waitFor(() => expect(screen.queryByText('Loading…')).toBeNull());
+      await settle();
+
+      expect(folderNames()).toEqual({
+        grid: [`${named[0]}1.png`],
+        sidebar: [named],
+        crumbs: [named],
+        upDisabled: true,
+      });
+    });
+  });
+
+  // The operator opens a subfolder that lists slowly and at once lists again what is on
+  // show: that is the subfolder by then, not the folder it was opened from.
+  it.each([
+    ['Refresh', () => screen.getByTitle('Refresh')],
+    ['the last crumb', () => crumbButtons().at(-1)!],
+  ])('goes on to the slowly listing subfolder on %s', async (_case, control) => {
+    const host = showFolder((host) =>
+      host.addFile('/media/show/top.png').addFile('/media/show/sub/inner.png').addFile('/media/show/sub/deep/d.png'),
+    );
+    fireEvent.click((await screen.findByText('sub')).closest('button')!);
+    await screen.findByText('inner.png');
+    const answerDeep = host.hold('fs.read_dir', ({ path }) => path === '/media/show/sub/deep');
+    fireEvent.click(screen.getByText('deep').closest('button')!);
+    await screen.findByText('Loading…');
+    fireEvent.click(control());
+    answerDeep();
+    await waitFor(() => expect(screen.queryByText('Loading…')).toBeNull());
+    await settle();
+    const tiles = Array.from(document.querySelectorAll('main .grid > button')).map((tile) => tile.textContent);
+    expect({ grid: tiles, crumbs: crumbButtons().map((crumb) => crumb.textContent) }).toEqual({
+      grid: ['d.png'],
+      crumbs: ['show', 'sub', 'deep'],
+    });
+    expect(host.callsOf('fs.read_dir').slice(-2)).toEqual([
+      { path: '/media/show/sub/deep' },
+      { path: '/media/show/sub/deep' },
+    ]);
+  });
+
+  it('lists the folder on show again on Refresh with no open under way', async () => {
+    const host = showFolder((host) => host.addFile('/media/show/sub/inner.png'));
+    fireEvent.click((await screen.findByText('sub')).closest('button')!);
+    await screen.findByText('inner.png');
+    host.addFile('/media/show/sub/later.png');
+    fireEvent.click(screen.getByTitle('Refresh'));
+    await screen.findByText('later.png');
+    expect(host.callsOf('fs.read_dir').at(-1)).toEqual({ path: '/media/show/sub' });
+    expect(crumbButtons().map((crumb) => crumb.textContent)).toEqual(['show', 'sub']);
   });
 
   it('keeps the playlist on show when a folder is added, and highlights the new root folder', async () => {

@@ -1,4 +1,4 @@
-#include "framework/argument_reader.hpp"
+#include "framework/calls/argument_reader.hpp"
 
 #include <gtest/gtest.h>
 

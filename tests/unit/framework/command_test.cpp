@@ -1,6 +1,6 @@
-#include "framework/command.hpp"
-#include "framework/event_bus.hpp"
-#include "framework/json_text.hpp"
+#include "framework/calls/command.hpp"
+#include "framework/calls/event_bus.hpp"
+#include "framework/calls/json_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/event_bus.hpp"
+#include "framework/calls/event_bus.hpp"
 
 #include <gtest/gtest.h>
 

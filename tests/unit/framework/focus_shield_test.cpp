@@ -1,4 +1,4 @@
-#include "framework/focus_shield.hpp"
+#include "framework/platform/focus_shield.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/page_address.hpp"
+#include "framework/pages/page_address.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/embedded_content.hpp"
+#include "framework/pages/embedded_content.hpp"
 #include "framework/tools/page_embedder.hpp"
 
 #include <gtest/gtest.h>

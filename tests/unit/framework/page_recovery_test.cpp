@@ -1,4 +1,4 @@
-#include "framework/page_recovery.hpp"
+#include "framework/pages/page_recovery.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,13 @@ namespace lumacast {
 namespace {
 
 using namespace std::chrono_literals;
+using Action = PageRecovery::Action;
 
 struct End {
     const char* window;
     ProcessEnd why;
     std::chrono::milliseconds at; // since the program started
-    bool reloads;
+    Action after;
 };
 
 struct RecoveryCase {
@@ -25,29 +26,30 @@ struct RecoveryCase {
 
 const RecoveryCase recovery_cases[] = {
     {"a crash and a process over its memory limit each load the page again",
-     {{"output", ProcessEnd::Crashed, 0s, true}, {"output", ProcessEnd::ExceededMemoryLimit, 10s, true}}},
-    {"the third end within a minute is the last",
-     {{"output", ProcessEnd::Crashed, 0s, true},
-      {"output", ProcessEnd::Crashed, 1s, true},
-      {"output", ProcessEnd::ExceededMemoryLimit, 59'999ms, false}}},
+     {{"output", ProcessEnd::Crashed, 0s, Action::Reload},
+      {"output", ProcessEnd::ExceededMemoryLimit, 10s, Action::Reload}}},
+    {"the third end within a minute gives the page up",
+     {{"output", ProcessEnd::Crashed, 0s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 1s, Action::Reload},
+      {"output", ProcessEnd::ExceededMemoryLimit, 59'999ms, Action::GiveUp}}},
     {"an end a minute old no longer counts",
-     {{"output", ProcessEnd::Crashed, 0s, true},
-      {"output", ProcessEnd::Crashed, 30s, true},
-      {"output", ProcessEnd::Crashed, 60s, true},
-      {"output", ProcessEnd::Crashed, 90s, true},
-      {"output", ProcessEnd::Crashed, 119'999ms, false}}},
+     {{"output", ProcessEnd::Crashed, 0s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 30s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 60s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 90s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 119'999ms, Action::GiveUp}}},
     {"each window counts its own ends",
-     {{"output", ProcessEnd::Crashed, 0s, true},
-      {"operator", ProcessEnd::Crashed, 1s, true},
-      {"output", ProcessEnd::Crashed, 2s, true},
-      {"operator", ProcessEnd::Crashed, 3s, true},
-      {"output", ProcessEnd::Crashed, 4s, false},
-      {"operator", ProcessEnd::Crashed, 5s, false}}},
-    {"an end the program asked for neither reloads nor counts",
-     {{"operator", ProcessEnd::Crashed, 0s, true},
-      {"operator", ProcessEnd::Requested, 1s, false},
-      {"operator", ProcessEnd::Requested, 2s, false},
-      {"operator", ProcessEnd::Crashed, 3s, true}}},
+     {{"output", ProcessEnd::Crashed, 0s, Action::Reload},
+      {"operator", ProcessEnd::Crashed, 1s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 2s, Action::Reload},
+      {"operator", ProcessEnd::Crashed, 3s, Action::Reload},
+      {"output", ProcessEnd::Crashed, 4s, Action::GiveUp},
+      {"operator", ProcessEnd::Crashed, 5s, Action::GiveUp}}},
+    {"an end the program asked for neither reloads, gives up nor counts",
+     {{"operator", ProcessEnd::Crashed, 0s, Action::Reload},
+      {"operator", ProcessEnd::Requested, 1s, Action::None},
+      {"operator", ProcessEnd::Requested, 2s, Action::None},
+      {"operator", ProcessEnd::Crashed, 3s, Action::Reload}}},
 };
 
 TEST(PageRecovery, ReloadsAPageUntilItsProcessHasEndedThreeTimesWithinAMinute) {
@@ -58,7 +60,7 @@ TEST(PageRecovery, ReloadsAPageUntilItsProcessHasEndedThreeTimesWithinAMinute) {
         for (const End& end : c.ends) {
             now = std::chrono::steady_clock::time_point{} + end.at;
             SCOPED_TRACE(std::string(end.window) + " at " + std::to_string(end.at.count()) + " ms");
-            EXPECT_EQ(recovery.process_ended(end.window, end.why).reload, end.reloads);
+            EXPECT_EQ(recovery.process_ended(end.window, end.why).action, end.after);
         }
     }
 }

@@ -1,6 +1,6 @@
-#include "framework/primary_display.hpp"
+#include "framework/platform/primary_display.hpp"
 
-#include "support/fake_platform.hpp"
+#include "tests/support/fake_platform.hpp"
 
 #include <gtest/gtest.h>
 

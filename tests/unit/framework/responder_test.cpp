@@ -1,4 +1,4 @@
-#include "framework/command.hpp"
+#include "framework/calls/command.hpp"
 
 #include <gtest/gtest.h>
 

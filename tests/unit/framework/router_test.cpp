@@ -1,4 +1,4 @@
-#include "framework/router.hpp"
+#include "framework/calls/router.hpp"
 
 #include <gtest/gtest.h>
 

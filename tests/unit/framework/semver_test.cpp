@@ -1,4 +1,4 @@
-#include "framework/semver.hpp"
+#include "framework/values/semver.hpp"
 
 #include <gtest/gtest.h>
 

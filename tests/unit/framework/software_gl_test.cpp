@@ -1,4 +1,4 @@
-#include "framework/software_gl.hpp"
+#include "framework/platform/software_gl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/url.hpp"
+#include "framework/values/url.hpp"
 
 #include <gtest/gtest.h>
 

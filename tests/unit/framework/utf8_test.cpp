@@ -1,4 +1,4 @@
-#include "framework/utf8.hpp"
+#include "framework/values/utf8.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "src/invoke_handler.hpp"
 
-#include "support/fake_platform.hpp"
+#include "tests/support/fake_platform.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ using testing::FakeApp;
 struct Outcome {
     bool handled = false;
     std::vector<Reply> replies;
+    PlacementRecord record; // empty before the call
 };
 
 Outcome call(FakeApp& app, std::string name, Payload args) {
@@ -28,7 +29,7 @@ Outcome call(FakeApp& app, std::string name, Payload args) {
     command.app = &app;
     command.responder =
         Responder([&outcome](Reply reply) { outcome.replies.push_back(std::move(reply)); }, "unanswered");
-    outcome.handled = invoke_handler(command);
+    outcome.handled = invoke_handler(command, outcome.record);
     // Answers made only when the call is dropped (the fallback) count as well.
     command = CommandCall{};
     return outcome;
@@ -128,6 +129,11 @@ TEST(InvokeHandler, ReadsThePlacementArgument) {
         ASSERT_EQ(outcome.replies.size(), 1u);
         EXPECT_EQ(outcome.replies[0].ok, c.ok);
         EXPECT_EQ(outcome.replies[0].text, c.text);
+        // The host keeps the display of a placement that went through, and nothing else.
+        std::optional<std::string> placed_on;
+        if (c.ok)
+            placed_on = json::parse(c.text).at("displayName").get<std::string>();
+        EXPECT_EQ(outcome.record.display_name, placed_on);
         // A malformed request fails before the command runs and leaves the window alone.
         if (c.text.starts_with("invalid args")) {
             EXPECT_TRUE(app.output.operations.empty());

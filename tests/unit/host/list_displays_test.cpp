@@ -1,6 +1,6 @@
 #include "src/list_displays.hpp"
 
-#include "support/fake_platform.hpp"
+#include "tests/support/fake_platform.hpp"
 
 #include <gtest/gtest.h>
 

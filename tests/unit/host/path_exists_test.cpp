@@ -1,5 +1,5 @@
 #include "src/path_exists.hpp"
-#include "support/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "src/place_output_window.hpp"
 
-#include "support/fake_platform.hpp"
-#include "support/placements.hpp"
+#include "tests/support/fake_platform.hpp"
+#include "tests/support/placements.hpp"
 
 #include <gtest/gtest.h>
 
@@ -187,10 +187,11 @@ TEST(PlaceOutputWindow, ChoosesTargetAndModeAndIssuesOperationsInOrder) {
     for (const PlacementCase& c : placement_cases) {
         SCOPED_TRACE(c.title);
         FakeApp app;
+        PlacementRecord record;
         app.screens.list = c.displays;
         app.screens.primary = c.primary;
 
-        Result<PlaceInfo> placed = place_output_window(app, c.display_name);
+        Result<PlaceInfo> placed = place_output_window(app, c.display_name, record);
 
         EXPECT_EQ(app.output.operations, c.operations);
         if (c.answer) {
@@ -207,10 +208,11 @@ TEST(PlaceOutputWindow, ChoosesTargetAndModeAndIssuesOperationsInOrder) {
 
 TEST(PlaceOutputWindow, ClosedWindowFailsBeforeAnyDisplayQuery) {
     FakeApp app;
+    PlacementRecord record;
     app.set_displays({dummy0, dummy1}, 0);
     app.output_open = false;
 
-    Result<PlaceInfo> placed = place_output_window(app, std::nullopt);
+    Result<PlaceInfo> placed = place_output_window(app, std::nullopt, record);
 
     ASSERT_FALSE(placed.ok());
     EXPECT_EQ(placed.error().message, "Output window not found");
@@ -221,9 +223,10 @@ TEST(PlaceOutputWindow, ClosedWindowFailsBeforeAnyDisplayQuery) {
 
 TEST(PlaceOutputWindow, FailedQueriesPassTheirTextOnAndLeaveTheWindowAlone) {
     FakeApp app;
+    PlacementRecord record;
     app.set_displays({dummy0, dummy1}, 0);
     app.screens.list_error = "cannot reach the display server";
-    Result<PlaceInfo> placed = place_output_window(app, std::nullopt);
+    Result<PlaceInfo> placed = place_output_window(app, std::nullopt, record);
     ASSERT_FALSE(placed.ok());
     EXPECT_EQ(placed.error().message, "cannot reach the display server");
     EXPECT_EQ(app.screens.queries, (std::vector<std::string>{"displays"}));
@@ -232,7 +235,7 @@ TEST(PlaceOutputWindow, FailedQueriesPassTheirTextOnAndLeaveTheWindowAlone) {
     FakeApp second;
     second.set_displays({}, std::nullopt);
     second.screens.primary_error = "no screen";
-    placed = place_output_window(second, "DUMMY0");
+    placed = place_output_window(second, "DUMMY0", record);
     ASSERT_FALSE(placed.ok());
     // The query's failure is reported before the empty list is.
     EXPECT_EQ(placed.error().message, "no screen");
@@ -242,10 +245,11 @@ TEST(PlaceOutputWindow, FailedQueriesPassTheirTextOnAndLeaveTheWindowAlone) {
 TEST(PlaceOutputWindow, RefusedUnfullscreenIsIgnored) {
     // A window that was not fullscreen may refuse to leave fullscreen; the placement goes on.
     FakeApp app;
+    PlacementRecord record;
     app.set_displays({dummy0, dummy1}, 0);
     app.output.fail_at = 0;
 
-    Result<PlaceInfo> placed = place_output_window(app, std::nullopt);
+    Result<PlaceInfo> placed = place_output_window(app, std::nullopt, record);
 
     ASSERT_TRUE(placed.ok()) << placed.error().message;
     EXPECT_EQ(app.output.operations, fullscreen_on_dummy1);
@@ -263,11 +267,12 @@ TEST(PlaceOutputWindow, FirstFailingOperationEndsThePlacementWithItsText) {
         for (std::size_t failing = 1; failing < mode.operations.size(); ++failing) {
             SCOPED_TRACE(std::string(mode.title) + ": " + mode.operations[failing] + " fails");
             FakeApp app;
+            PlacementRecord record;
             app.set_displays({dummy0, dummy1}, 0);
             app.output.fail_at = failing;
             app.output.failure_text = "refused: " + mode.operations[failing];
 
-            Result<PlaceInfo> placed = place_output_window(app, mode.display_name);
+            Result<PlaceInfo> placed = place_output_window(app, mode.display_name, record);
 
             ASSERT_FALSE(placed.ok());
             EXPECT_EQ(placed.error().message, "refused: " + mode.operations[failing]);
@@ -281,15 +286,56 @@ TEST(PlaceOutputWindow, RepeatedPlacementMakesTheSameOperations) {
     // A window left fullscreen by the first call is taken out of fullscreen before the second
     // moves it, in both modes.
     FakeApp app;
+    PlacementRecord record;
     app.set_displays({dummy0, dummy1}, 0);
-    ASSERT_TRUE(place_output_window(app, std::nullopt).ok());
-    ASSERT_TRUE(place_output_window(app, "DUMMY0").ok());
-    ASSERT_TRUE(place_output_window(app, std::nullopt).ok());
+    ASSERT_TRUE(place_output_window(app, std::nullopt, record).ok());
+    ASSERT_TRUE(place_output_window(app, "DUMMY0", record).ok());
+    ASSERT_TRUE(place_output_window(app, std::nullopt, record).ok());
 
     Operations expected = fullscreen_on_dummy1;
     expected.insert(expected.end(), windowed_on_dummy0.begin(), windowed_on_dummy0.end());
     expected.insert(expected.end(), fullscreen_on_dummy1.begin(), fullscreen_on_dummy1.end());
     EXPECT_EQ(app.output.operations, expected);
+}
+
+// What the host keeps between placements: the display of the last one that went through, by the
+// name it reports, through the failures that follow it.
+TEST(PlaceOutputWindow, RecordsTheDisplayOfTheLastPlacementThatWentThrough) {
+    const Display nameless = display(std::nullopt, 1920, 0, 1280, 1024);
+    struct Step {
+        const char* title;
+        std::vector<Display> displays; // the primary one first
+        std::optional<std::string> display_name;
+        std::optional<std::size_t> fail_at; // the window operation that fails
+        bool open = true;
+        std::optional<std::string> recorded;
+    };
+    const Step steps[] = {
+        {"the automatic choice", {dummy0, dummy1}, std::nullopt, std::nullopt, true, "DUMMY1"},
+        {"the primary display by name", {dummy0, dummy1}, "DUMMY0", std::nullopt, true, "DUMMY0"},
+        {"a name no display reports", {dummy0, dummy1}, "DUMMY2", std::nullopt, true, "DUMMY0"},
+        {"a window operation fails after the move", {dummy0, dummy1}, "DUMMY1", 4, true, "DUMMY0"},
+        {"no display at all", {}, std::nullopt, std::nullopt, true, "DUMMY0"},
+        {"the window has been closed", {dummy0, dummy1}, "DUMMY1", std::nullopt, false, "DUMMY0"},
+        {"a target that reports no name", {nameless, dummy0}, std::nullopt, std::nullopt, true, std::nullopt},
+        {"one display", {dummy0}, std::nullopt, std::nullopt, true, "DUMMY0"},
+    };
+    FakeApp app;
+    PlacementRecord record;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.title);
+        // The nameless display is first in the list and the primary one is not known.
+        app.set_displays(step.displays, step.displays.empty() || !step.displays.front().name
+                                            ? std::nullopt
+                                            : std::optional<std::size_t>(0));
+        app.output.operations.clear();
+        app.output.fail_at = step.fail_at;
+        app.output_open = step.open;
+
+        (void)place_output_window(app, step.display_name, record);
+
+        EXPECT_EQ(record.display_name, step.recorded);
+    }
 }
 
 } // namespace

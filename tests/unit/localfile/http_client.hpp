@@ -2,7 +2,7 @@
 // with any request line and headers, including ones a real client would never send.
 #pragma once
 
-#include "support/percent_encode.hpp"
+#include "tests/support/percent_encode.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 #include "framework/localfile/local_file_request.hpp"
 
-#include "http_client.hpp"
-#include "temp_tree.hpp"
+#include "tests/unit/localfile/http_client.hpp"
+#include "tests/unit/localfile/temp_tree.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A folder of files for one test, removed when the test ends.
 #pragma once
 
-#include "support/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "config/file_access_scope.hpp"
 #include "framework/permissions/file_scope.hpp"
-#include "support/temp_folder.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

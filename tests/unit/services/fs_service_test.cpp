@@ -1,7 +1,7 @@
 #include "framework/context.hpp"
 #include "framework/services/fs_service.hpp"
-#include "support/service_calls.hpp"
-#include "support/temp_folder.hpp"
+#include "tests/support/service_calls.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

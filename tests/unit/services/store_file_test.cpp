@@ -1,6 +1,6 @@
 #include "framework/services/store_file.hpp"
-#include "support/file_contents.hpp"
-#include "support/temp_folder.hpp"
+#include "tests/support/file_contents.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

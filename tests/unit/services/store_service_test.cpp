@@ -1,7 +1,7 @@
 #include "framework/services/store_service.hpp"
-#include "support/file_contents.hpp"
-#include "support/service_calls.hpp"
-#include "support/temp_folder.hpp"
+#include "tests/support/file_contents.hpp"
+#include "tests/support/service_calls.hpp"
+#include "tests/support/temp_folder.hpp"
 
 #include <gtest/gtest.h>
 

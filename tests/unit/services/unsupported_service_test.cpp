@@ -1,5 +1,5 @@
 #include "framework/services/unsupported_service.hpp"
-#include "support/inline_executor.hpp"
+#include "tests/support/inline_executor.hpp"
 
 #include <gtest/gtest.h>
 
