@@ -16,17 +16,18 @@ from harness import LumacastTestCase, WebDriver, artifact_path, click_control, s
 NOTICES = "return [...document.querySelectorAll('header span')].map((e) => e.textContent.trim())"
 
 
-class TestSettingsThatCannotBeSaved(LumacastTestCase):
+class SettingsStoreCase(LumacastTestCase):
+    """The program under WebDriver, started once `prepare` has laid out its home and data folders."""
+
     MONITORS = 2
+
+    def prepare(self):
+        pass
 
     def setUp(self):
         super().setUp()
         self.driver = WebDriver(self.x)
-        # A plain file where the data folder's parent should be: nothing below it can be made.
-        self.blocker = os.path.join(self.driver.home, "blocked")
-        with open(self.blocker, "w") as f:
-            f.write("not a folder")
-        self.driver.env["XDG_DATA_HOME"] = os.path.join(self.blocker, "share")
+        self.prepare()
         self.settings_file = settings_path(self.driver.env)
         self.driver.start()
         self.addCleanup(self.driver.stop)
@@ -34,6 +35,15 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
         self.addCleanup(self.session.close)
         self.session.switch_to_title("Lumacast")
         self.operator = self.x.wait_window("Lumacast")
+
+
+class TestSettingsThatCannotBeSaved(SettingsStoreCase):
+    def prepare(self):
+        # A plain file where the data folder's parent should be: nothing below it can be made.
+        self.blocker = os.path.join(self.driver.home, "blocked")
+        with open(self.blocker, "w") as f:
+            f.write("not a folder")
+        self.driver.env["XDG_DATA_HOME"] = os.path.join(self.blocker, "share")
 
     def save_failures(self):
         """The lines of the program's standard error that tell of a failed save."""
@@ -76,24 +86,14 @@ class TestSettingsThatCannotBeSaved(LumacastTestCase):
         self.assertEqual(len(self.save_failures()), 3)
 
 
-class TestASettingsFileThatIsASocket(LumacastTestCase):
-    MONITORS = 2
-
-    def setUp(self):
-        super().setUp()
-        self.driver = WebDriver(self.x)
-        self.settings_file = settings_path(self.driver.env)
-        os.makedirs(os.path.dirname(self.settings_file))
+class TestASettingsFileThatIsASocket(SettingsStoreCase):
+    def prepare(self):
+        settings_file = settings_path(self.driver.env)
+        os.makedirs(os.path.dirname(settings_file))
         # A socket does not even open as a file; what listens there is of no account.
         listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        listener.bind(self.settings_file)
+        listener.bind(settings_file)
         listener.close()
-        self.driver.start()
-        self.addCleanup(self.driver.stop)
-        self.session = self.driver.new_session()
-        self.addCleanup(self.session.close)
-        self.session.switch_to_title("Lumacast")
-        self.operator = self.x.wait_window("Lumacast")
 
     def saved_settings(self):
         try:

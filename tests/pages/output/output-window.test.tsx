@@ -282,6 +282,12 @@ describe('OutputWindow', () => {
   type Step = number | (() => Promise<unknown>);
   /** Finishes the decoding of "/slow.jpg", which the test below holds back. */
   let decodeSlow: () => void = () => {};
+  // Every picture decodes at once but "slow.jpg", which waits for `decodeSlow`.
+  const holdSlowDecodes = () =>
+    vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
+      if (!this.src.endsWith('slow.jpg')) return Promise.resolve();
+      return new Promise<void>((resolve) => (decodeSlow = resolve));
+    });
   it.each([
     ['a cross-fade', [() => image('/a.png'), 500, () => image('/b.png'), 600]],
     ['a cut', [() => image('/a.png'), 500, () => image('/b.png', { transitionMs: 0 }), 200]],
@@ -310,10 +316,7 @@ describe('OutputWindow', () => {
     // A pixel of a fade lies between the two pictures only while the picture under the new
     // one stays whole until the new one is: nothing then lets the black background through.
     // (A fade to or from black is another matter, and none of these goes through black.)
-    vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
-      if (!this.src.endsWith('slow.jpg')) return Promise.resolve();
-      return new Promise<void>((resolve) => (decodeSlow = resolve));
-    });
+    holdSlowDecodes();
     await mount();
     let now = 0;
     /** When each layer rose, and the length of its fade. */
@@ -390,10 +393,7 @@ describe('OutputWindow', () => {
       [white, 500, { path: '/slow.jpg', kind: 'image' }, 100, toBlack, 500, lime, 600],
     ],
   ] as [string, BlackStep[]][])('never draws again what Black hid, on %s', async (_, steps) => {
-    vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
-      if (!this.src.endsWith('slow.jpg')) return Promise.resolve();
-      return new Promise<void>((resolve) => (decodeSlow = resolve));
-    });
+    holdSlowDecodes();
     await mount();
     let now = 0;
     let blackInForce = true;
