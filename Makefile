@@ -64,25 +64,33 @@ program: dist/index.html $(BUILD)/CMakeCache.txt
 
 build: deps host
 
+# Ends when the program ends. Ctrl+C ends the program, and this then ends quietly: the shell
+# traps the interrupt, waits for the program and exits 0, so make reports no failure for an end
+# that the operator asked for. Any other end keeps the program's exit code.
 run: deps program
-	@if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
-	  exec $(BUILD)/lumacast; \
+	@trap 'exit 0' INT; \
+	if [ -n "$$DISPLAY" ] && xdpyinfo >/dev/null 2>&1; then \
+	  $(BUILD)/lumacast; \
 	else \
 	  echo "No display here: starting Lumacast inside a virtual X server with two monitors and openbox."; \
-	  exec python3 tests/e2e/virtual_display.py --run $(BUILD)/lumacast; \
+	  python3 tests/e2e/virtual_display.py --run $(BUILD)/lumacast; \
 	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The C++ files as .clang-format lays them out, the pages and their tests as .prettierrc.json does.
+# The C++ files as .clang-format lays them out, the pages and their tests as .prettierrc.json does;
+# each half names the files it changed.
 format: deps
-	tests/format.sh --fix
-	npm run format --silent
+	@tests/format.sh --fix
+	@npm run format --silent -- --list-different
 
+# Both halves are checked, and each reports, even when the first finds a fault.
 format-check: deps
-	tests/format.sh
-	npm run format:check --silent
+	@status=0; \
+	tests/format.sh || status=1; \
+	npm run format:check --silent || status=1; \
+	exit $$status
 
 clean:
 	rm -rf $(BUILD) dist

@@ -29,7 +29,7 @@ from harness import descendants  # noqa: E402
 
 SOURCE = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 PROGRAM = os.path.join(SOURCE, "build", "lumacast")
-WORK_LINES = ("npm run build", "Configuring", "Building ", "Linking ", "Compressing ")
+WORK_LINES = ("npm run build", "Configuring", "Building ", "Linking ", "Embedded the built pages")
 
 
 def timed_build(argv: list[str]) -> tuple[float, int]:

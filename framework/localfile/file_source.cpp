@@ -28,7 +28,7 @@ class SystemFileSource final : public FileSource {
         if (auto* file = std::get_if<OpenedFile>(&opened))
             return std::move(*file);
         const OpenError& error = std::get<OpenError>(opened);
-        return error.code == 0 ? OpenFailure::NotAFile : failure_of(error.code);
+        return error.code == OpenError::not_a_regular_file ? OpenFailure::NotAFile : failure_of(error.code);
     }
 };
 

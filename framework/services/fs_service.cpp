@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,14 +46,36 @@ Result<OpenedFile> open_file(const std::string& path) {
     return std::move(std::get<OpenedFile>(opened));
 }
 
-Result<std::string> read_whole(const std::string& path) {
+Result<std::string> read_whole(const std::string& path, std::uint64_t limit) {
     auto opened = open_file(path);
     if (!opened)
         return opened.error();
-    auto bytes = read_to_end(opened->fd, opened->size);
+    auto bytes = read_content(*opened, limit);
     if (!bytes)
         return Error{"cannot read " + path + ": " + bytes.error().message};
     return bytes;
+}
+
+// The bytes as a JSON array of numbers, written straight from them: as a JSON value of one
+// element for each byte, a file would take some twenty times its size before it is text.
+std::string byte_array_text(std::string_view bytes) {
+    std::size_t length = bytes.empty() ? 2 : bytes.size() + 1;
+    for (unsigned char byte : bytes)
+        length += byte >= 100 ? 3 : byte >= 10 ? 2 : 1;
+    std::string text;
+    text.reserve(length);
+    text += '[';
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        char digits[3];
+        auto end = std::to_chars(digits, digits + sizeof digits,
+                                 static_cast<unsigned>(static_cast<unsigned char>(bytes[i])))
+                       .ptr;
+        text.append(digits, end);
+    }
+    text += ']';
+    return text;
 }
 
 // A text file read a line at a time. Calls for one reader may overlap; they take turns.
@@ -105,6 +128,7 @@ class LineReader {
 struct FsService::State {
     FileScope configured;
     FileScope own; // empty: the service adds nothing of its own while it runs
+    std::uint64_t read_limit = max_read_size;
 
     // The open line readers by id, each with the window whose page opened it, and how many
     // pages of each window have ended: a reader whose page ended while its file was being
@@ -171,20 +195,17 @@ struct FsService::State {
     }
 
     Reply read_file(const std::string& path) {
-        auto bytes = read_whole(path);
+        auto bytes = read_whole(path, read_limit);
         if (!bytes)
             return Reply::failure(bytes.error().message);
-        json array = json::array();
-        for (unsigned char byte : *bytes)
-            array.push_back(byte);
-        return Reply::json(reply_text(array));
+        return Reply::json(byte_array_text(*bytes));
     }
 
     Reply read_text_file(const std::string& path) {
-        auto bytes = read_whole(path);
+        auto bytes = read_whole(path, read_limit);
         if (!bytes)
             return Reply::failure(bytes.error().message);
-        return Reply::json(reply_text(json(*bytes)));
+        return Reply::json(reply_text(json(std::move(*bytes))));
     }
 
     // `ended` is how many pages of the window had ended when the page asked.
@@ -277,9 +298,10 @@ PathOperation path_operation(std::string_view operation) {
 
 } // namespace
 
-FsService::FsService(Executor& executor, FileScope configured)
+FsService::FsService(Executor& executor, FileScope configured, std::uint64_t read_limit)
     : m_executor(executor), m_state(std::make_shared<State>()) {
     m_state->configured = std::move(configured);
+    m_state->read_limit = read_limit;
 }
 
 FsService::~FsService() = default;

@@ -3,9 +3,14 @@
 #include "framework/calls/service.hpp"
 #include "framework/permissions/file_scope.hpp"
 
+#include <cstdint>
 #include <memory>
 
 namespace lumacast {
+
+/// The most that read_file and read_text_file read of one file. A read is held whole in
+/// memory, and its answer takes up to four times as much again.
+inline constexpr std::uint64_t max_read_size = 256 * 1024 * 1024;
 
 /// How many line readers (`open_lines`) one page may hold open at once. Each holds a file
 /// descriptor until it is read to its end or its page ends.
@@ -15,10 +20,11 @@ inline constexpr std::size_t max_line_readers = 64;
 /// open_lines, next_lines and mkdir. Every path a call names is decided by the configured
 /// scope and the service's own before anything touches it; the work runs in the background
 /// and answers on the main thread. Only regular files are read: a named pipe or a device
-/// fails with what it is.
+/// fails with what it is. A read takes at most the length the file had when it was opened,
+/// and fails when that, or what a file of /proc holds, is more than `read_limit`.
 class FsService : public Service {
   public:
-    FsService(Executor& executor, FileScope configured);
+    FsService(Executor& executor, FileScope configured, std::uint64_t read_limit = max_read_size);
     ~FsService() override;
 
     std::string_view name() const override { return "fs"; }

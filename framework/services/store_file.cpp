@@ -84,41 +84,47 @@ std::string store_text(const nlohmann::ordered_json& data) {
 }
 
 Result<StoreFileContent> read_store_file(const fs::path& path) {
+    auto unreadable = [](std::string reason) {
+        StoreFileContent content;
+        content.unreadable = std::move(reason);
+        return content;
+    };
     auto opened = open_regular_file(path.string());
     if (auto* error = std::get_if<OpenError>(&opened)) {
-        if (error->code == ENOENT || error->code == ENOTDIR)
+        switch (error->code) {
+        case ENOENT:
+        case ENOTDIR:
             return StoreFileContent{};
-        // A named pipe, a device or a folder holds no settings; reading one could wait or
-        // run on for good.
-        if (error->code == 0) {
-            StoreFileContent content;
-            content.unreadable = error->reason();
-            return content;
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+            return Error{"cannot open the store " + path.string() + ": " + error->reason()};
+        default:
+            // A named pipe, a device or a folder holds no settings, and reading one could wait
+            // or run on for good; nor does a socket, a link that loops or a file that may not
+            // be read.
+            return unreadable(error->reason());
         }
-        return Error{"cannot open the store " + path.string() + ": " + error->reason()};
     }
-    OpenedFile& file = std::get<OpenedFile>(opened);
-    auto bytes = read_to_end(file.fd, file.size);
+    // A file whose reads fail, such as /proc/self/mem, or that runs on past the bound, such
+    // as /proc/self/pagemap, is no more a store than a pipe is.
+    auto bytes = read_content(std::get<OpenedFile>(opened), max_store_file_size);
     if (!bytes)
-        return Error{"cannot read the store " + path.string() + ": " + bytes.error().message};
+        return unreadable(bytes.error().message);
     const std::string& text = *bytes;
     // A file made but never written (a crash, a full disk) holds nothing to lose.
     if (text.empty())
         return StoreFileContent{};
 
-    StoreFileContent content;
     JsonText data = read_json_text(text);
-    if (const auto* fault = std::get_if<JsonTextFault>(&data)) {
-        content.unreadable = fault->too_deep
-                                 ? "it nests deeper than " + std::to_string(max_store_depth) + " levels"
-                                 : std::string("it is not valid JSON");
-        return content;
-    }
+    if (const auto* fault = std::get_if<JsonTextFault>(&data))
+        return unreadable(fault->too_deep
+                              ? "it nests deeper than " + std::to_string(max_store_depth) + " levels"
+                              : std::string("it is not valid JSON"));
     auto& value = std::get<nlohmann::ordered_json>(data);
-    if (!value.is_object()) {
-        content.unreadable = "it does not hold one JSON object";
-        return content;
-    }
+    if (!value.is_object())
+        return unreadable("it does not hold one JSON object");
+    StoreFileContent content;
     content.data = std::move(value);
     return content;
 }
@@ -171,6 +177,8 @@ void remove_stale_temporaries(const fs::path& path, pid_t own) {
 }
 
 Status write_store_file(const fs::path& path, const std::string& text, const RenameFile& rename) {
+    if (text.size() > max_store_file_size)
+        return save_failure(path, "it would be larger than " + size_text(max_store_file_size));
     std::error_code error;
     fs::path folder = path.parent_path();
     if (!folder.empty()) {

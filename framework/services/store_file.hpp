@@ -27,6 +27,10 @@ int system_rename(const std::filesystem::path& from, const std::filesystem::path
 /// file an earlier version left deeper than a call may now reach.
 inline constexpr std::size_t max_store_depth = max_json_depth;
 
+/// How large a store file may be. It is read whole and held as one JSON value, several
+/// times its size; nothing larger is read, and no save writes more.
+inline constexpr std::uint64_t max_store_file_size = 64 * 1024 * 1024;
+
 /// What a store file holds: one JSON object, or, when the file holds something else, why not.
 struct StoreFileContent {
     nlohmann::ordered_json data = nlohmann::ordered_json::object();
@@ -34,9 +38,12 @@ struct StoreFileContent {
     std::optional<std::string> unreadable;
 };
 
-/// Reads a store file: a missing or empty (0-byte) file is an empty store; a path that is no
-/// regular file (a named pipe, a device, a folder) is unreadable and is not read from. Fails
-/// only when the file cannot be read at all.
+/// Reads a store file: a missing or empty (0-byte) file is an empty store. Whatever else
+/// stands at the path and cannot be read as a regular file of at most `max_store_file_size`
+/// is unreadable: a named pipe, a device or a folder (not read from), a socket, a link that
+/// loops, a file that may not be read or whose reads fail, one larger than the bound (not
+/// read from when its length says so). Fails only when the program itself lacks the means to
+/// open the file (descriptors, memory), which says nothing of the file.
 Result<StoreFileContent> read_store_file(const std::filesystem::path& path);
 
 /// Moves an unreadable store file aside, into the same folder under its name followed by
@@ -56,7 +63,9 @@ void remove_stale_temporaries(const std::filesystem::path& path, pid_t own);
 /// Writes a store's JSON with two-space indentation: to a temporary file beside `path`,
 /// flushed to the disk, then renamed over `path`, so `path` always holds either the old or
 /// the new content whole. Creates the folder when it is missing. Fails with "the settings
-/// could not be saved to PATH: REASON", REASON being the system's text.
+/// could not be saved to PATH: REASON", REASON being the system's text, or, for a text longer
+/// than `max_store_file_size`, which the next read would refuse, "it would be larger than
+/// 64 MiB"; `path` is then left as it is.
 Status write_store_file(const std::filesystem::path& path, const std::string& text,
                         const RenameFile& rename = system_rename);
 

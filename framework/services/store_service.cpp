@@ -42,10 +42,12 @@ struct StoreService::Store {
     }
 };
 
-struct StoreService::Shared {
+// The stores that the service has loaded, and where and how their files are written; the calls'
+// background tasks hold it too.
+struct StoreService::Stores {
     std::optional<fs::path> folder;
     RenameFile rename;
-    std::map<std::uint64_t, std::shared_ptr<Store>> stores; // main thread only
+    std::map<std::uint64_t, std::shared_ptr<Store>> by_id; // main thread only
     std::map<fs::path, std::uint64_t> by_path;
     std::uint64_t next_id = 1;
 
@@ -79,9 +81,9 @@ enum class Opening { Load, Reload };
 // that is not one JSON object is kept under a name of its own and never written over; a
 // load then starts the store afresh, so that changes reach the disk again, while a reload
 // fails and keeps what the store holds.
-Result<ordered_json> open_store_file(StoreService::Shared& shared, const fs::path& path, Opening opening) {
-    std::lock_guard lock(shared.open_mutex);
-    if (shared.swept.insert(path).second)
+Result<ordered_json> open_store_file(StoreService::Stores& stores, const fs::path& path, Opening opening) {
+    std::lock_guard lock(stores.open_mutex);
+    if (stores.swept.insert(path).second)
         remove_stale_temporaries(path, ::getpid());
     auto content = read_store_file(path);
     if (!content)
@@ -106,9 +108,9 @@ Result<ordered_json> open_store_file(StoreService::Shared& shared, const fs::pat
 } // namespace
 
 StoreService::StoreService(Executor& executor, std::optional<fs::path> folder, RenameFile rename)
-    : m_executor(executor), m_shared(std::make_shared<Shared>()) {
-    m_shared->folder = std::move(folder);
-    m_shared->rename = std::move(rename);
+    : m_executor(executor), m_stores(std::make_shared<Stores>()) {
+    m_stores->folder = std::move(folder);
+    m_stores->rename = std::move(rename);
 }
 
 StoreService::~StoreService() {
@@ -116,9 +118,9 @@ StoreService::~StoreService() {
 }
 
 void StoreService::flush_all() {
-    for (auto& [id, store] : m_shared->stores) {
+    for (auto& [id, store] : m_stores->by_id) {
         std::uint64_t generation = ++store->saves_requested;
-        store->write(generation, store_text(store->data), m_shared->rename);
+        store->write(generation, store_text(store->data), m_stores->rename);
     }
 }
 
@@ -130,7 +132,7 @@ struct StoreRequest {
     const CallArgs& args;
     const Responder& responder;
     Executor& executor;
-    std::shared_ptr<StoreService::Shared> shared;
+    std::shared_ptr<StoreService::Stores> stores;
     std::shared_ptr<StoreService::Store> store;
 };
 
@@ -145,26 +147,26 @@ void load(const StoreRequest& request) {
         request.responder.fail(defaults.error().message);
         return;
     }
-    auto path = resolve(request.shared->folder, *name);
+    auto path = resolve(request.stores->folder, *name);
     if (!path) {
         request.responder.fail(path.error().message);
         return;
     }
-    auto& shared = request.shared;
-    if (auto found = shared->by_path.find(*path); found != shared->by_path.end()) {
+    auto& stores = request.stores;
+    if (auto found = stores->by_path.find(*path); found != stores->by_path.end()) {
         request.responder.ok(std::to_string(found->second));
         return;
     }
-    request.executor.run_in_background([&executor = request.executor, shared, path = *path,
+    request.executor.run_in_background([&executor = request.executor, stores, path = *path,
                                         defaults = *defaults, responder = request.responder] {
-        auto data = open_store_file(*shared, path, Opening::Load);
-        executor.run_on_main([shared, path, defaults, responder, data = std::move(data)]() mutable {
+        auto data = open_store_file(*stores, path, Opening::Load);
+        executor.run_on_main([stores, path, defaults, responder, data = std::move(data)]() mutable {
             if (!data) {
                 responder.fail(data.error().message);
                 return;
             }
             // Two loads of one name may cross; the first to finish makes the store.
-            if (auto found = shared->by_path.find(path); found != shared->by_path.end()) {
+            if (auto found = stores->by_path.find(path); found != stores->by_path.end()) {
                 responder.ok(std::to_string(found->second));
                 return;
             }
@@ -178,9 +180,9 @@ void load(const StoreRequest& request) {
                 if (!store->data.contains(key))
                     store->data[key] = value;
             }
-            std::uint64_t id = shared->next_id++;
-            shared->stores.emplace(id, std::move(store));
-            shared->by_path.emplace(path, id);
+            std::uint64_t id = stores->next_id++;
+            stores->by_id.emplace(id, std::move(store));
+            stores->by_path.emplace(path, id);
             responder.ok(std::to_string(id));
         });
     });
@@ -192,13 +194,13 @@ void get_store(const StoreRequest& request) {
         request.responder.fail(name.error().message);
         return;
     }
-    auto path = resolve(request.shared->folder, *name);
+    auto path = resolve(request.stores->folder, *name);
     if (!path) {
         request.responder.fail(path.error().message);
         return;
     }
-    auto found = request.shared->by_path.find(*path);
-    request.responder.ok(found == request.shared->by_path.end() ? "null" : std::to_string(found->second));
+    auto found = request.stores->by_path.find(*path);
+    request.responder.ok(found == request.stores->by_path.end() ? "null" : std::to_string(found->second));
 }
 
 // The operations on one key: the entry is `data.end()` when the key is not there.
@@ -269,9 +271,9 @@ void reset(const StoreRequest& request) {
 }
 
 void reload(const StoreRequest& request) {
-    request.executor.run_in_background([&executor = request.executor, shared = request.shared,
+    request.executor.run_in_background([&executor = request.executor, stores = request.stores,
                                         store = request.store, responder = request.responder] {
-        auto data = open_store_file(*shared, store->path, Opening::Reload);
+        auto data = open_store_file(*stores, store->path, Opening::Reload);
         executor.run_on_main([store, responder, data = std::move(data)]() mutable {
             if (!data) {
                 responder.fail(data.error().message);
@@ -287,9 +289,9 @@ void save(const StoreRequest& request) {
     const auto& store = request.store;
     std::uint64_t generation = ++store->saves_requested;
     std::string text = store_text(store->data);
-    request.executor.run_in_background([&executor = request.executor, store, shared = request.shared,
+    request.executor.run_in_background([&executor = request.executor, store, stores = request.stores,
                                         generation, text = std::move(text), responder = request.responder] {
-        Status written = store->write(generation, text, shared->rename);
+        Status written = store->write(generation, text, stores->rename);
         executor.run_on_main([responder, written] {
             if (written)
                 responder.ok("null");
@@ -341,15 +343,15 @@ void StoreService::call(std::string_view operation, CommandCall& call) {
         return;
     }
 
-    StoreRequest request{*args, responder, m_executor, m_shared, nullptr};
+    StoreRequest request{*args, responder, m_executor, m_stores, nullptr};
     if (found->target == Target::Store) {
         auto id = args->unsigned_number("rid");
         if (!id) {
             responder.fail(id.error().message);
             return;
         }
-        auto store = m_shared->stores.find(*id);
-        if (store == m_shared->stores.end()) {
+        auto store = m_stores->by_id.find(*id);
+        if (store == m_stores->by_id.end()) {
             responder.fail("no store is loaded under " + std::to_string(*id));
             return;
         }

@@ -29,11 +29,11 @@ class StoreService : public Service {
     void flush_all();
 
     struct Store;
-    struct Shared;
+    struct Stores;
 
   private:
     Executor& m_executor;
-    std::shared_ptr<Shared> m_shared;
+    std::shared_ptr<Stores> m_stores;
 };
 
 /// Makes the service with the data folder of the context's identifier.

@@ -11,39 +11,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIST_DIR OUTPUT_CPP\n", argv[0]);
         return 2;
     }
-    auto files = lumacast::tools::collect_pages(argv[1]);
-    if (!files) {
-        std::fprintf(stderr, "lumacast-embed-pages: %s\n", files.error().message.c_str());
-        return 1;
-    }
-    if (files->empty()) {
-        std::fprintf(stderr, "lumacast-embed-pages: %s holds no file; run `npm run build`\n", argv[1]);
+    // The tool's own bytes are part of what the source is made of: a changed tool may write
+    // another source from the same pages.
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    std::ostringstream tool;
+    tool << self.rdbuf();
+    if (!self) {
+        std::fprintf(stderr, "lumacast-embed-pages: cannot read its own executable\n");
         return 1;
     }
 
-    // An unchanged source keeps its time stamp, so the program is not compiled and linked again.
-    std::string source = lumacast::tools::generate_source(*files);
-    {
-        std::ifstream existing(argv[2], std::ios::binary);
-        std::ostringstream current;
-        current << existing.rdbuf();
-        if (existing && current.str() == source)
-            return 0;
-    }
-
-    // Write beside the target and rename, so an interrupted build never leaves half a source.
-    std::string temporary = std::string(argv[2]) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << source;
-        if (!out.flush()) {
-            std::fprintf(stderr, "lumacast-embed-pages: cannot write %s\n", temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), argv[2]) != 0) {
-        std::perror("lumacast-embed-pages: rename");
+    auto embedding = lumacast::tools::embed_pages(argv[1], argv[2], tool.str());
+    if (!embedding) {
+        std::fprintf(stderr, "lumacast-embed-pages: %s\n", embedding.error().message.c_str());
         return 1;
     }
+    if (*embedding == lumacast::tools::Embedding::Written)
+        std::printf("Embedded the built pages in the program anew\n");
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace lumacast::tools {
@@ -36,7 +37,7 @@ std::string hash_source(const std::string& bytes) {
     return source;
 }
 
-Result<std::vector<PageFile>> collect_pages(const fs::path& root) {
+Result<std::vector<PageFile>> read_pages(const fs::path& root) {
     std::error_code error;
     if (!fs::is_directory(root, error))
         return Error{"not a folder: " + root.string()};
@@ -60,13 +61,31 @@ Result<std::vector<PageFile>> collect_pages(const fs::path& root) {
         bytes << in.rdbuf();
         if (!in)
             return Error{"cannot read " + path.string()};
-        PageFile file{key, bytes.str(), {}};
+        files.push_back(PageFile{key, bytes.str(), {}});
+    }
+    return files;
+}
+
+namespace {
+
+Status compress_pages(std::vector<PageFile>& files) {
+    for (PageFile& file : files) {
         auto compressed = compress(file.bytes);
         if (!compressed)
-            return Error{compressed.error().message + " for " + key};
+            return Error{compressed.error().message + " for " + file.key};
         file.compressed = std::move(*compressed);
-        files.push_back(std::move(file));
     }
+    return success();
+}
+
+} // namespace
+
+Result<std::vector<PageFile>> collect_pages(const fs::path& root) {
+    auto files = read_pages(root);
+    if (!files)
+        return files;
+    if (Status compressed = compress_pages(*files); !compressed)
+        return compressed.error();
     return files;
 }
 
@@ -116,6 +135,87 @@ std::string generate_source(const std::vector<PageFile>& files) {
     out << "    // No page document holds an inline script, so the per-page list stays empty.\n"
            "    return content;\n}\n\n} // namespace lumacast\n";
     return out.str();
+}
+
+std::string pages_digest(const std::vector<PageFile>& files, std::string_view tool) {
+    GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+    auto add = [checksum](std::string_view part) {
+        // Each part is preceded by its length, so that no two sets of parts run together alike.
+        std::string length = std::to_string(part.size()) + ":";
+        g_checksum_update(checksum, reinterpret_cast<const guchar*>(length.data()),
+                          static_cast<gssize>(length.size()));
+        g_checksum_update(checksum, reinterpret_cast<const guchar*>(part.data()),
+                          static_cast<gssize>(part.size()));
+    };
+    add(tool);
+    for (const PageFile& file : files) {
+        add(file.key);
+        add(file.bytes);
+    }
+    std::string digest = g_checksum_get_string(checksum);
+    g_checksum_free(checksum);
+    return digest;
+}
+
+namespace {
+
+// The whole file, or nothing when it cannot be read.
+std::optional<std::string> read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Written beside the target and renamed, so that an interrupted build never leaves half a file.
+Status replace_file(const fs::path& path, const std::string& bytes) {
+    fs::path temporary = path;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        if (!out.flush())
+            return Error{"cannot write " + temporary.string()};
+    }
+    std::error_code error;
+    fs::rename(temporary, path, error);
+    if (error)
+        return Error{"cannot rename " + temporary.string() + " to " + path.string() + ": " + error.message()};
+    return success();
+}
+
+} // namespace
+
+Result<Embedding> embed_pages(const fs::path& root, const fs::path& output, std::string_view tool) {
+    auto files = read_pages(root);
+    if (!files)
+        return files.error();
+    if (files->empty())
+        return Error{root.string() + " holds no file; run `npm run build`"};
+
+    fs::path digest_path = output;
+    digest_path += ".digest";
+    std::string digest = pages_digest(*files, tool);
+    std::optional<std::string> existing = read_file(output);
+    if (existing && read_file(digest_path) == digest)
+        return Embedding::UpToDate;
+
+    if (Status compressed = compress_pages(*files); !compressed)
+        return compressed.error();
+    std::string source = generate_source(*files);
+    Embedding embedding = Embedding::Unchanged;
+    // An unchanged source keeps its time, so the program is not compiled and linked again.
+    if (existing != source) {
+        if (Status written = replace_file(output, source); !written)
+            return written.error();
+        embedding = Embedding::Written;
+    }
+    // Written last: a digest never speaks for a source that is not there yet.
+    if (Status recorded = replace_file(digest_path, digest); !recorded)
+        return recorded.error();
+    return embedding;
 }
 
 } // namespace lumacast::tools

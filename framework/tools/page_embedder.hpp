@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lumacast::tools {
@@ -15,6 +16,9 @@ struct PageFile {
     std::string bytes;                    // the file as it is on disk
     std::vector<std::uint8_t> compressed; // Brotli, quality 11
 };
+
+/// Every regular file under `root`, in key order, as it is on disk; nothing is compressed yet.
+Result<std::vector<PageFile>> read_pages(const std::filesystem::path& root);
 
 /// Every regular file under `root`, in key order, compressed.
 Result<std::vector<PageFile>> collect_pages(const std::filesystem::path& root);
@@ -27,5 +31,22 @@ Result<std::vector<std::uint8_t>> compress(const std::string& bytes);
 
 /// C++ source that defines `lumacast::EmbeddedContent lumacast::embedded_pages()`.
 std::string generate_source(const std::vector<PageFile>& files);
+
+/// What a generated source is made of: the files' keys and bytes, and `tool`, the bytes of the
+/// embedder itself, which may write another source from the same files. Times play no part.
+std::string pages_digest(const std::vector<PageFile>& files, std::string_view tool);
+
+enum class Embedding {
+    UpToDate,  // the source already holds these files, as this embedder writes them
+    Unchanged, // the source was made again and came out the same, so it keeps its time
+    Written,   // the source was written anew
+};
+
+/// Brings `output` to the source of the pages under `root`, as `tool` makes it. The digest of
+/// what it was made of is kept beside it (`output` + ".digest"), so that an unchanged set of
+/// files is neither compressed again nor written, whatever their times, and any other set is:
+/// files put back as they were, older times and all, are embedded again.
+Result<Embedding> embed_pages(const std::filesystem::path& root, const std::filesystem::path& output,
+                              std::string_view tool);
 
 } // namespace lumacast::tools

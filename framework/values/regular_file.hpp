@@ -37,9 +37,12 @@ struct OpenedFile {
 
 /// Why a path did not open as a regular file.
 struct OpenError {
-    /// The system's error number; 0 when the path opened but is no regular file.
-    int code = 0;
-    /// The type bits of the mode of what was opened, when `code` is 0.
+    /// The `code` of a path that opened but is no regular file; `type` then tells what it is.
+    static constexpr int not_a_regular_file = 0;
+
+    /// The system's error number, or `not_a_regular_file`.
+    int code = not_a_regular_file;
+    /// The type bits of the mode of what was opened, when it is no regular file.
     mode_t type = 0;
 
     /// The system's text for `code`, "Is a directory" for a folder, or what else the path
@@ -53,8 +56,14 @@ struct OpenError {
 /// between the check and the reads.
 std::variant<OpenedFile, OpenError> open_regular_file(const std::string& path);
 
-/// Reads the rest of an open file; `expected` is the length it had, a hint only. Fails with
-/// the system's text.
-Result<std::string> read_to_end(const UniqueFd& file, std::uint64_t expected = 0);
+/// Reads the content of a file just opened: at most the length it had when it was opened,
+/// so a file that grows while it is read ends where it stood, and never more than `limit`
+/// bytes. A file that reports no length, as those of /proc do whatever they hold, is read to
+/// its end. Fails with the system's text, or with "it is larger than LIMIT" when the file
+/// is, before anything is read when its length says so.
+Result<std::string> read_content(const OpenedFile& file, std::uint64_t limit);
+
+/// `bytes` as people read a size: "256 MiB", "64 KiB", "100 bytes".
+std::string size_text(std::uint64_t bytes);
 
 } // namespace lumacast

@@ -32,7 +32,7 @@ import {
   transitionMsOf,
   watchSaves,
 } from './settings';
-import { report } from './report';
+import { logRejection } from './log-rejection';
 import { listenPlaybackState, sendPlayback } from './transport';
 import { initialConsoleState, type ConsoleContext, type ConsoleState } from './state';
 import { FolderSidebar } from './components/FolderSidebar';
@@ -110,11 +110,11 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
   const playlist = playlistMedia(settings);
   const folders = useMemo(() => textEntries(settings?.folders ?? []), [settings]);
 
-  const project = (path: string | null, black = false) => report(sendProjection(ctx, path, black));
-  const projectSelected = () => report(sendSelected(ctx));
-  const blackout = () => report(sendBlack(ctx));
-  const step = (direction: -1 | 1) => report(stepTo(ctx, direction));
-  const addToPlaylist = () => report(appendSelection(ctx));
+  const project = (path: string | null, black = false) => logRejection(sendProjection(ctx, path, black));
+  const projectSelected = () => logRejection(sendSelected(ctx));
+  const blackout = () => logRejection(sendBlack(ctx));
+  const step = (direction: -1 | 1) => logRejection(stepTo(ctx, direction));
+  const addToPlaylist = () => logRejection(appendSelection(ctx));
 
   // The key handler, the "playback-state" subscription and the watch on the settings file
   // live as long as the component, and all are in place before the settings are loaded.
@@ -152,7 +152,7 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
         },
       });
     };
-    report(startUp());
+    logRejection(startUp());
   }, [ctx]);
 
   if (settings === null) {
@@ -169,7 +169,7 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
         onOpenSettings={() => ctx.set({ settingsOpen: true })}
         transport={
           state.currentProjection.kind === 'video' && !state.currentProjection.black ? (
-            <Transport playback={state.playback} onCommand={(command) => report(sendPlayback(ctx, command))} />
+            <Transport playback={state.playback} onCommand={(command) => logRejection(sendPlayback(ctx, command))} />
           ) : null
         }
         notices={
@@ -191,8 +191,8 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
           rootFolder={rootFolder}
           view={state.view}
           playlistCount={settings.playlist.length}
-          onAddFolder={() => report(addFolder(ctx))}
-          onChooseFolder={(folder) => report(chooseFolder(ctx, folder))}
+          onAddFolder={() => logRejection(addFolder(ctx))}
+          onChooseFolder={(folder) => logRejection(chooseFolder(ctx, folder))}
           onShowPlaylist={() => ctx.set({ view: 'playlist' })}
         />
         <main class="flex min-w-0 flex-1 flex-col">
@@ -208,15 +208,15 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
               sort={sort}
               loading={state.loading}
               urlOf={urlOf}
-              onUp={() => report(goUp(ctx))}
-              onOpen={(path) => report(openDir(ctx, path))}
+              onUp={() => logRejection(goUp(ctx))}
+              onOpen={(path) => logRejection(openDir(ctx, path))}
               onOpenSubfolder={(name) => {
                 const dir = ctx.state().currentDir;
-                if (dir !== null) report(openDir(ctx, joinPath(dir, name)));
+                if (dir !== null) logRejection(openDir(ctx, joinPath(dir, name)));
               }}
               onFilter={(next) => ctx.set({ filter: next })}
               onSort={(next) => ctx.set({ sort: next })}
-              onRefresh={() => report(refresh(ctx))}
+              onRefresh={() => logRejection(refresh(ctx))}
               onAddToPlaylist={addToPlaylist}
               onSelect={(path) => ctx.set({ selectedPath: path })}
               onProject={(path) => project(path, false)}
@@ -227,8 +227,8 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
               selectedPath={state.selectedPath}
               onSelect={(path) => ctx.set({ selectedPath: path })}
               onProject={(path) => project(path, false)}
-              onMove={(path, direction) => report(movePlaylistItem(ctx, path, direction))}
-              onRemove={(path) => report(removeFromPlaylist(ctx, path))}
+              onMove={(path, direction) => logRejection(movePlaylistItem(ctx, path, direction))}
+              onRemove={(path) => logRejection(removeFromPlaylist(ctx, path))}
             />
           )}
         </main>
@@ -241,16 +241,16 @@ export function OperatorWindow({ host }: OperatorWindowProps) {
           displays={state.displays}
           placeInfo={state.placeInfo}
           onClose={() => ctx.set({ settingsOpen: false })}
-          onRemoveFolder={(folder) => report(removeFolder(ctx, folder))}
-          onAddFolder={() => report(addFolder(ctx))}
-          onClearAll={() => report(clearAll(ctx))}
-          onSelectDisplay={(name) => report(selectDisplay(ctx, name))}
-          onTransitionChange={(ms) => report(setTransitionMs(ctx, ms))}
-          onScaleChange={(mode) => report(setScaleMode(ctx, mode))}
-          onRefreshDisplays={() => report(refreshDisplays(ctx))}
+          onRemoveFolder={(folder) => logRejection(removeFolder(ctx, folder))}
+          onAddFolder={() => logRejection(addFolder(ctx))}
+          onClearAll={() => logRejection(clearAll(ctx))}
+          onSelectDisplay={(name) => logRejection(selectDisplay(ctx, name))}
+          onTransitionChange={(ms) => logRejection(setTransitionMs(ctx, ms))}
+          onScaleChange={(mode) => logRejection(setScaleMode(ctx, mode))}
+          onRefreshDisplays={() => logRejection(refreshDisplays(ctx))}
           onReposition={() => {
             const saved = ctx.state().settings;
-            report(placeOutput(ctx, saved === null ? null : displayNameOf(saved)));
+            logRejection(placeOutput(ctx, saved === null ? null : displayNameOf(saved)));
           }}
         />
       ) : null}

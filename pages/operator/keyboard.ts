@@ -2,7 +2,7 @@
 // and Space toggles a shown video. Fields and selectors keep their own keys.
 import { eventNames } from '../shared/constants';
 import { blackout, projectSelected, step } from './projection';
-import { report } from './report';
+import { logRejection } from './log-rejection';
 import type { ConsoleContext } from './state';
 
 // Buttons are not among these: with a button focused the console still takes its keys.
@@ -18,23 +18,23 @@ export function handleKey(ctx: ConsoleContext, event: KeyboardEvent): boolean {
   // Modifier keys are not considered, and every auto-repeated press acts again.
   switch (event.key) {
     case 'Enter':
-      report(projectSelected(framed));
+      logRejection(projectSelected(framed));
       break;
     case 'b':
     case 'B':
     case 'Escape':
-      report(blackout(framed));
+      logRejection(blackout(framed));
       break;
     case 'ArrowLeft':
-      report(step(framed, -1));
+      logRejection(step(framed, -1));
       break;
     case 'ArrowRight':
-      report(step(framed, 1));
+      logRejection(step(framed, 1));
       break;
     case ' ': {
       const shown = ctx.state().currentProjection;
       if (shown.kind !== 'video' || shown.black) return false;
-      report(ctx.host.emit(eventNames.playbackCommand, { type: 'toggle' }));
+      logRejection(ctx.host.emit(eventNames.playbackCommand, { type: 'toggle' }));
       break;
     }
     default:

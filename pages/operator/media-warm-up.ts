@@ -6,7 +6,7 @@ import { releaseMedia } from '../shared/media';
 // drawing, so that the first video the operator projects shows in the preview like any later
 // one: a hidden, muted video element is given a few bytes that no demuxer takes, which builds
 // the player and fails at once, and then lets go of it.
-export function warmUpMedia(): void {
+export function buildFirstVideoPlayer(): void {
   const video = document.createElement('video');
   video.muted = true;
   const url = URL.createObjectURL(new Blob([new Uint8Array(64)], { type: 'video/mp4' }));

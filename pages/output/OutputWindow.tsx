@@ -58,6 +58,8 @@ export function OutputWindow({ host }: { host: Host }) {
     /** The clean-ups of layers that are fading out; only the page's end cancels them. */
     cleanUps: new Set<ReturnType<typeof setTimeout>>(),
     nextLayerId: 1,
+    /** Whether the black overlay is in force: a black projection came after the last picture rose. */
+    black: true,
     /** The drawn layers as the handlers last set them. */
     layers: [] as OutputLayer[],
     /** The newest layer while it waits to rise, with the fade time of its projection. */
@@ -124,6 +126,7 @@ export function OutputWindow({ host }: { host: Host }) {
       const rise = (waitedMs: number) => {
         live.incoming = null;
         const covered = coveredBy(live.layers, id);
+        live.black = false;
         setBlackVisible(false);
         setBlackOpacity(0);
         draw(raiseLayer(live.layers, id));
@@ -141,8 +144,10 @@ export function OutputWindow({ host }: { host: Host }) {
       setScaleMode(projection.scaleMode);
 
       if (projection.black) {
+        // Out of black the overlay is at 0 and fades in from there. Already black, it stays as
+        // it is: lowered even for a moment, it would show again what the first black hid.
+        live.black = true;
         setBlackVisible(true);
-        setBlackOpacity(0);
         later(fadeInDelayMs, () => setBlackOpacity(1));
         // A layer still on its way does not rise under the overlay; the pictures it was to
         // replace fade out under it and go, as they would have with it.
@@ -159,6 +164,7 @@ export function OutputWindow({ host }: { host: Host }) {
       }
 
       if (!projection.path || !projection.kind) {
+        live.black = false;
         setBlackVisible(false);
         setBlackOpacity(0);
         clearCleanUps();
@@ -180,7 +186,10 @@ export function OutputWindow({ host }: { host: Host }) {
         shown: false,
       };
       live.incoming = { id, transitionMs: projection.transitionMs, ready: false };
-      draw(appendLayer(live.layers, layer));
+      // What lies under the black overlay was hidden by the operator and is never drawn again:
+      // it goes at once, so the overlay fades out over black and the new picture alone, and
+      // pictures that black had only begun to cover get no brighter than they were.
+      draw(appendLayer(live.black ? [] : live.layers, layer));
       later(readyLimitMs, () => onLayerReady(id));
       live.currentVideoId = projection.kind === 'video' ? id : null;
     };

@@ -2,8 +2,8 @@ import { render } from 'preact';
 import { nativeHost } from '../shared/bridge';
 import '../shared/styles.css';
 import { OutputWindow } from './OutputWindow';
-import { warmUpMedia } from './warm-up';
+import { playFirstSound } from './warm-up';
 
 render(<OutputWindow host={nativeHost} />, document.getElementById('root')!);
 // After the first frame, so that the window's first picture does not wait for it.
-requestAnimationFrame(() => setTimeout(warmUpMedia, 0));
+requestAnimationFrame(() => setTimeout(playFirstSound, 0));

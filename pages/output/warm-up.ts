@@ -31,7 +31,8 @@ function silence(): ArrayBuffer {
   return bytes;
 }
 
-export function warmUpMedia() {
+/** Makes the page's first video element and plays its first sound: a muted tenth of a second of silence. */
+export function playFirstSound() {
   document.createElement('video').canPlayType('video/mp4');
   const url = URL.createObjectURL(new Blob([silence()], { type: 'audio/wav' }));
   const sound = new Audio(url);

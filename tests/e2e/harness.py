@@ -27,7 +27,7 @@ Typical suite::
 The pieces, each usable on its own, live in the package ``lumacast_e2e``, one module for each
 job: ``processes`` (children, waits, process facts), ``images``, ``xlib`` (Xlib through ctypes),
 ``xserver``, ``program``, ``webdriver`` and ``testcase``. This module gathers their names, so
-suites and benchmarks import everything from here:
+suites and benchmarks import the harness from here, and the media they make from ``media.py``:
 
 ``XServer(monitors=2)``
     ``start()`` / ``stop()``; a free display number is picked by Xorg itself (-displayfd).
@@ -109,26 +109,6 @@ group, and gets SIGTERM from the kernel if this Python process dies first.
 """
 
 from __future__ import annotations
-
-# The standard modules and types that the harness has always had at hand, for helpers that
-# suites keep in this module.
-import atexit  # noqa: F401
-import ctypes  # noqa: F401
-import json  # noqa: F401
-import os  # noqa: F401
-import re  # noqa: F401
-import shutil  # noqa: F401
-import signal  # noqa: F401
-import select  # noqa: F401
-import socket  # noqa: F401
-import subprocess  # noqa: F401
-import tempfile  # noqa: F401
-import time  # noqa: F401
-import unittest  # noqa: F401
-import urllib.error  # noqa: F401
-import urllib.request  # noqa: F401
-from dataclasses import dataclass  # noqa: F401
-from typing import Callable, Iterable, Optional  # noqa: F401
 
 from lumacast_e2e.images import Image, changed_pixels, close_to
 from lumacast_e2e.processes import (HarnessError, command, descendants, free_port, kill_group, make_home, pss_mib,

@@ -13,6 +13,8 @@ from media import MediaTestCase, ffmpeg, pattern_clip, playback_command, project
 BLACK = (0, 0, 0)
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
+WHITE = (255, 255, 255)
+LIME = (0, 255, 0)
 
 def dark(colour):
     return max(colour) < 40
@@ -70,10 +72,12 @@ class TestOutputWindow(MediaTestCase):
 
     @staticmethod
     def make_media(folder):
-        """Two solid images, a large noisy green photo and a 10 s clip of a moving test pattern in
-        three containers."""
-        for colour in ("red", "blue"):
+        """Four solid images, a solid blue clip, a large noisy green photo and a 10 s clip of a moving
+        test pattern in three containers."""
+        for colour in ("red", "blue", "white", "lime"):
             solid_picture(os.path.join(folder, f"{colour}.png"), colour, "640x512")
+        ffmpeg("-f", "lavfi", "-i", "color=c=blue:s=640x360:r=25:d=10", "-c:v", "libx264", "-preset", "ultrafast",
+               "-pix_fmt", "yuv420p", os.path.join(folder, "blue.mp4"))
         # A picture as large as a camera's, with noise, so that it takes its time to decode.
         ffmpeg("-f", "lavfi", "-i", "color=c=lime:s=8000x6000,noise=alls=24:allf=u", "-frames:v", "1", "-q:v", "4",
                os.path.join(folder, "large.jpg"))
@@ -142,13 +146,15 @@ class TestOutputWindow(MediaTestCase):
     def reports(self):
         return self.session.execute("return window.__outputReports")
 
-    def watch_centre(self, until, timeout=60):
-        """Polls the output's centre until `until(colour)`; answers every colour seen."""
+    def watch_centre(self, until, timeout=60, at_least_s=0.0):
+        """Polls the output's centre until `until(colour)`, and for at least `at_least_s`;
+        answers every colour seen."""
         samples = []
+        start = time.monotonic()
 
         def arrived():
             samples.append(self.centre())
-            return until(samples[-1])
+            return until(samples[-1]) and time.monotonic() - start >= at_least_s
 
         try:
             wait_until(arrived, timeout, interval=0.002, what="the new picture")
@@ -207,6 +213,89 @@ class TestOutputWindow(MediaTestCase):
         reports = [r["state"] for r in self.reports()]
         self.assertEqual(reports, [{"playing": False, "muted": False, "loop": False, "currentTime": 0,
                                     "duration": 0, "ended": False}])
+
+    def test_black_keeps_what_it_hid_hidden(self):
+        # Once Black has hidden the white picture, nothing of it shows again: the next picture
+        # comes in from black alone. Each case polls the output's centre through every fade it
+        # starts, and a while longer, until the last picture is on screen.
+        def black(transition_ms=400):
+            self.project("white.png", "image", black=True, transition_ms=transition_ms)
+
+        def through(action, until, fade_ms):
+            action()
+            return self.watch_centre(until, timeout=30, at_least_s=fade_ms / 1000 + 0.6)
+
+        def part_way(channel):
+            return lambda seen: 30 < seen[channel] < 200
+
+        is_black = lambda seen: seen == BLACK  # noqa: E731
+        is_blue = lambda seen: seen[2] > 230 and max(seen[:2]) <= 8  # noqa: E731
+
+        def picture(name, colour, transition_ms=400, kind="image"):
+            until = is_blue if colour == BLUE else lambda seen: close_to(seen, colour)
+            return through(lambda: self.project(name, kind, transition_ms=transition_ms), until, transition_ms)
+
+        def white_then_black(transition_ms=400):
+            self.project("white.png", "image", transition_ms=0)
+            self.wait_centre(WHITE)
+            through(lambda: black(transition_ms), is_black, transition_ms)
+
+        # Each case answers what it saw before its last projection and after it, and the channels
+        # of another picture that Black hid, which must stay dark after it as well. A fade that
+        # Black is to interrupt lasts 2 s, so that a frame in its middle comes however slow the
+        # machine.
+        def after_black(name, transition_ms=400, kind="image"):
+            white_then_black()
+            return [], picture(name, BLUE, transition_ms, kind), ()
+
+        def fade_out_of_black():
+            white_then_black()
+            seen = through(lambda: self.project("blue.png", "image", transition_ms=2000), part_way(2), 0)
+            seen += through(black, is_black, 400)
+            return seen, picture("lime.png", LIME), (2,)
+
+        def cross_fade():
+            self.project("white.png", "image", transition_ms=0)
+            self.wait_centre(WHITE)
+            through(lambda: self.project("lime.png", "image", transition_ms=2000), part_way(0), 0)
+            through(black, is_black, 400)
+            return [], picture("blue.png", BLUE), (1,)
+
+        def twice(transition_ms):
+            white_then_black(transition_ms)
+            seen = through(lambda: black(transition_ms), is_black, 400)
+            return seen, picture("blue.png", BLUE, transition_ms), ()
+
+        # The middle of a fade may fall between two of a busy machine's frames, so the first case,
+        # the common one, runs three times.
+        cases = {
+            **{f"a picture at 400 ms, round {n}": lambda: after_black("blue.png") for n in (1, 2, 3)},
+            "a cut": lambda: after_black("blue.png", 0),
+            "a video": lambda: after_black("blue.mp4", kind="video"),
+            "Black pressed twice": lambda: twice(400),
+            "Black pressed twice at 0 ms": lambda: twice(0),
+            "Black during the fade out of Black": fade_out_of_black,
+            "Black during a cross-fade": cross_fade,
+        }
+        for case, run in cases.items():
+            with self.subTest(case=case):
+                before, after, also_hidden = run()
+                seen = before + after
+                self.assertLessEqual(max(red for red, _, _ in seen), 8,
+                                     f"the hidden white picture showed: {sorted(set(seen))[-10:]}")
+                for channel in also_hidden:
+                    self.assertLessEqual(max(colour[channel] for colour in after), 8,
+                                         f"the other hidden picture showed: {sorted(set(after))[-10:]}")
+
+        with self.subTest(case="a picture while Black is still fading in"):
+            self.project("white.png", "image", transition_ms=0)
+            self.wait_centre(WHITE)
+            black(2000)
+            wait_until(lambda: self.centre()[0] < 100, 15, interval=0.002, what="the white half hidden")
+            at_projection = self.centre()[0]
+            after = picture("blue.png", BLUE)
+            self.assertLessEqual(max(red for red, _, _ in after), at_projection,
+                                 f"the white grew brighter than {at_projection}: {sorted(set(after))[-10:]}")
 
     def test_cuts_between_images_show_no_black_frame(self):
         for name, colour in (("red.png", RED), ("blue.png", BLUE)):

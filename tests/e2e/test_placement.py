@@ -173,9 +173,10 @@ class TestPlacementWhenTheProjectorGoes(PlacementCase):
         self.assertTrue(console_drawn(seen), "the console is hidden; what shows there is in e2e-artifacts")
         self.assertTrue(self.x.geometry(operator).mapped)
 
-        # A screen that comes back changes nothing until the console asks for a placement.
+        # A screen that comes back changes nothing until the console asks for a placement: not
+        # once the program has seen it come back, which it has when it lists it.
         self.x.set_monitors(2)
-        time.sleep(2)
+        wait_until(lambda: len(session.invoke("list_displays", {})) == 2, 30, what="two displays listed")
         self.assertEqual(self.frame_origin(output), (480, 270))
         self.assertFalse(covering & self.x.wm_state(output))
         placed = session.invoke("place_output_window", {})

@@ -1,7 +1,8 @@
 #pragma once
 
 // The two monitors of the end-to-end X server and the window operations a placement on each of
-// them makes, for the tests of the host's placement and of what follows a display's removal.
+// them makes, for the tests of the host's display list, its placement and what follows a
+// display's removal.
 #include "tests/support/fake_platform.hpp"
 
 #include <string>

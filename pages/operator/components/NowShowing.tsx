@@ -3,7 +3,7 @@ import { ImageOff, Square } from 'lucide-preact';
 import { useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { baseName } from '../../shared/paths';
 import { releaseMedia } from '../../shared/media';
-import { warmUpMedia } from '../media-warm-up';
+import { buildFirstVideoPlayer } from '../media-warm-up';
 import type { ProjectionState } from '../../shared/types';
 import { HelpLine } from './HelpLine';
 import { Picture } from './Picture';
@@ -86,7 +86,7 @@ export function NowShowing(props: NowShowingProps) {
   const url = projection.path !== null && !projection.black ? props.urlOf(projection.path) : null;
   // After the console's first drawing, so that nothing on screen waits for it.
   useEffect(() => {
-    requestAnimationFrame(() => setTimeout(warmUpMedia, 0));
+    requestAnimationFrame(() => setTimeout(buildFirstVideoPlayer, 0));
   }, []);
   return (
     <aside class="flex w-72 shrink-0 flex-col border-l border-zinc-800 bg-zinc-900/60" style={ownLayout}>

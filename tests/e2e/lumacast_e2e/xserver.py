@@ -159,20 +159,19 @@ class XServer:
     def _read_display_number(self, fd: int, timeout: float) -> int:
         deadline = time.monotonic() + timeout
         data = b""
-        os.set_blocking(fd, False)
         while not data.endswith(b"\n"):
-            if self._xorg.poll() is not None:
-                raise HarnessError(f"Xorg exited with {self._xorg.returncode}")
-            if time.monotonic() > deadline:
+            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
                 raise HarnessError("no display number from Xorg")
-            try:
-                chunk = os.read(fd, 64)
-                if chunk:
-                    data += chunk
-                    continue
-            except BlockingIOError:
-                pass
-            time.sleep(0.05)
+            chunk = os.read(fd, 64)
+            if not chunk:
+                # Xorg holds the pipe's only writing end: it has ended, or is ending.
+                try:
+                    code = self._xorg.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    code = None
+                raise HarnessError(f"Xorg closed its display pipe without a number (exit {code})")
+            data += chunk
         return int(data.strip())
 
     def _wm_env(self) -> dict:

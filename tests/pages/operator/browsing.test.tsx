@@ -548,11 +548,9 @@ describe('the folder view', () => {
     expect(up.disabled).toBe(true);
   });
 
-  // The operator opens a subfolder that lists slowly and at once goes elsewhere.
-  it.each([
-    ['the root crumb', () => crumbButtons().find((crumb) => crumb.textContent === 'show')!, 'top.png'],
-    ['Up', () => screen.getByText('Up'), 'top.png'],
-  ])('shows the folder that %s opens over a slower listing opened before it', async (_case, control, shown) => {
+  // Shows /media/show/sub, then opens its subfolder "deep", whose listing waits for the
+  // function this answers.
+  async function openDeepSlowly() {
     const host = showFolder((host) =>
       host.addFile('/media/show/top.png').addFile('/media/show/sub/inner.png').addFile('/media/show/sub/deep/d.png'),
     );
@@ -561,6 +559,15 @@ describe('the folder view', () => {
     const answerDeep = host.hold('fs.read_dir', ({ path }) => path === '/media/show/sub/deep');
     fireEvent.click(screen.getByText('deep').closest('button')!);
     await screen.findByText('Loading…');
+    return { host, answerDeep };
+  }
+
+  // The operator opens a subfolder that lists slowly and at once goes elsewhere.
+  it.each([
+    ['the root crumb', () => crumbButtons().find((crumb) => crumb.textContent === 'show')!, 'top.png'],
+    ['Up', () => screen.getByText('Up'), 'top.png'],
+  ])('shows the folder that %s opens over a slower listing opened before it', async (_case, control, shown) => {
+    const { answerDeep } = await openDeepSlowly();
     fireEvent.click(control());
     await screen.findByText(shown);
     answerDeep();
@@ -615,14 +622,7 @@ describe('the folder view', () => {
     ['Refresh', () => screen.getByTitle('Refresh')],
     ['the last crumb', () => crumbButtons().at(-1)!],
   ])('goes on to the slowly listing subfolder on %s', async (_case, control) => {
-    const host = showFolder((host) =>
-      host.addFile('/media/show/top.png').addFile('/media/show/sub/inner.png').addFile('/media/show/sub/deep/d.png'),
-    );
-    fireEvent.click((await screen.findByText('sub')).closest('button')!);
-    await screen.findByText('inner.png');
-    const answerDeep = host.hold('fs.read_dir', ({ path }) => path === '/media/show/sub/deep');
-    fireEvent.click(screen.getByText('deep').closest('button')!);
-    await screen.findByText('Loading…');
+    const { host, answerDeep } = await openDeepSlowly();
     fireEvent.click(control());
     answerDeep();
     await waitFor(() => expect(screen.queryByText('Loading…')).toBeNull());

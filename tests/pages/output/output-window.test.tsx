@@ -185,8 +185,10 @@ describe('OutputWindow', () => {
     expect(reports()).toEqual([]);
   });
 
-  it('fades the overlay in again on a black projection, even while already black', async () => {
+  it('fades the overlay in on a black projection, and keeps it whole while already black', async () => {
     await mount();
+    await image('/a.png');
+    await advance(500);
     await black({ transitionMs: 1000 });
     expect(overlay().style.opacity).toBe('0');
     expect(overlay().style.transition).toBe('opacity 1000ms ease');
@@ -196,6 +198,14 @@ describe('OutputWindow', () => {
     expect(overlay().style.opacity).toBe('1');
     // Without a video the report says so, at once and only once.
     expect(reports()).toEqual([state()]);
+
+    // Black again: the overlay does not go down, not even for a moment, so nothing under it shows.
+    await black({ transitionMs: 200 });
+    expect(overlay().style.opacity).toBe('1');
+    expect(overlay().style.transition).toBe('opacity 200ms ease');
+    await advance(500);
+    expect(overlay().style.opacity).toBe('1');
+    expect(reports()).toEqual([state(), state()]);
   });
 
   it('leaves the layers under the overlay on a black projection and pauses the current video', async () => {
@@ -272,6 +282,12 @@ describe('OutputWindow', () => {
   type Step = number | (() => Promise<unknown>);
   /** Finishes the decoding of "/slow.jpg", which the test below holds back. */
   let decodeSlow: () => void = () => {};
+  // Every picture decodes at once but "slow.jpg", which waits for `decodeSlow`.
+  const holdSlowDecodes = () =>
+    vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
+      if (!this.src.endsWith('slow.jpg')) return Promise.resolve();
+      return new Promise<void>((resolve) => (decodeSlow = resolve));
+    });
   it.each([
     ['a cross-fade', [() => image('/a.png'), 500, () => image('/b.png'), 600]],
     ['a cut', [() => image('/a.png'), 500, () => image('/b.png', { transitionMs: 0 }), 200]],
@@ -300,10 +316,7 @@ describe('OutputWindow', () => {
     // A pixel of a fade lies between the two pictures only while the picture under the new
     // one stays whole until the new one is: nothing then lets the black background through.
     // (A fade to or from black is another matter, and none of these goes through black.)
-    vi.spyOn(HTMLImageElement.prototype, 'decode').mockImplementation(function (this: HTMLImageElement) {
-      if (!this.src.endsWith('slow.jpg')) return Promise.resolve();
-      return new Promise<void>((resolve) => (decodeSlow = resolve));
-    });
+    holdSlowDecodes();
     await mount();
     let now = 0;
     /** When each layer rose, and the length of its fade. */
@@ -338,6 +351,90 @@ describe('OutputWindow', () => {
       }
     }
     expect(layers()).toHaveLength(1);
+  });
+
+  // Each step: milliseconds to let pass, a projection to make, or something else to do.
+  type BlackStep = number | Partial<ProjectionState> | (() => Promise<unknown>);
+  const toBlack: Partial<ProjectionState> = { black: true };
+  const white: Partial<ProjectionState> = { path: '/white.png', kind: 'image' };
+  const blue: Partial<ProjectionState> = { path: '/blue.png', kind: 'image' };
+  const lime: Partial<ProjectionState> = { path: '/lime.png', kind: 'image' };
+  it.each([
+    ['a picture', [white, 500, toBlack, 500, blue, 600]],
+    ['a cut', [white, 500, toBlack, 500, { ...blue, transitionMs: 0 }, 200]],
+    ['a video', [white, 500, toBlack, 500, { path: '/blue.webm', kind: 'video' }, 600]],
+    [
+      'a picture that is slow to decode',
+      [white, 500, toBlack, 500, { path: '/slow.jpg', kind: 'image' }, 300, () => act(async () => decodeSlow()), 600],
+    ],
+    ['a picture while Black is still fading in', [white, 500, { black: true, transitionMs: 2000 }, 300, blue, 600]],
+    ['a picture after Black pressed twice', [white, 500, toBlack, 500, toBlack, 500, blue, 600]],
+    [
+      'a cut after Black pressed twice at 0 ms',
+      [
+        { ...white, transitionMs: 0 },
+        200,
+        { black: true, transitionMs: 0 },
+        100,
+        { black: true, transitionMs: 0 },
+        100,
+        { ...blue, transitionMs: 0 },
+        200,
+      ],
+    ],
+    ['a picture after Black pressed again within 16 ms', [white, 500, toBlack, 5, toBlack, 5, blue, 600]],
+    [
+      'a picture after Black during the fade out of Black',
+      [white, 500, toBlack, 500, blue, 200, toBlack, 500, lime, 600],
+    ],
+    ['a picture after Black during a cross-fade', [white, 500, blue, 200, toBlack, 500, lime, 600]],
+    [
+      'a picture after Black before the one before could rise',
+      [white, 500, { path: '/slow.jpg', kind: 'image' }, 100, toBlack, 500, lime, 600],
+    ],
+  ] as [string, BlackStep[]][])('never draws again what Black hid, on %s', async (_, steps) => {
+    holdSlowDecodes();
+    await mount();
+    let now = 0;
+    let blackInForce = true;
+    let shown: Partial<ProjectionState> = {};
+    /** The layers that lay under the overlay when a projection that is not black came. */
+    const hidden = new Set<string>();
+    let overlayWhole = false;
+    const look = () => {
+      const ids = layers().map((layer) => layer.dataset.layerId!);
+      expect(
+        ids.filter((id) => hidden.has(id)),
+        `hidden layers drawn at ${now} ms`,
+      ).toEqual([]);
+      // While black is in force, an overlay that once covered everything never goes down.
+      if (blackInForce && overlayWhole) expect(overlay().style.opacity, `the overlay at ${now} ms`).toBe('1');
+      overlayWhole = blackInForce && overlay().style.opacity === '1';
+    };
+    for (const step of steps) {
+      if (typeof step === 'number') {
+        for (let ms = 0; ms < step; ms++) {
+          await advance(1);
+          now++;
+          look();
+        }
+        continue;
+      }
+      if (typeof step === 'function') {
+        await step();
+      } else {
+        if (!step.black && blackInForce) for (const layer of layers()) hidden.add(layer.dataset.layerId!);
+        blackInForce = !!step.black;
+        if (!step.black) shown = step;
+        await project(step);
+        if (step.kind === 'video') await dispatch(videos().at(-1)!, 'loadeddata');
+      }
+      look();
+    }
+    expect(hidden.size).toBeGreaterThan(0);
+    // The last picture came in whole.
+    expect(drawn()).toEqual([[url(shown.path!), '1']]);
+    expect(overlay().style.opacity).toBe('0');
   });
 
   it('puts a cut on screen as soon as its picture is decoded', async () => {
@@ -580,11 +677,12 @@ describe('OutputWindow', () => {
 
     // Loop and muted last across projections, black ones included.
     await command({ type: 'mute', muted: true });
+    expect(first.muted).toBe(true);
     await black();
     await video('/next.webm');
-    const next = videos()[1];
+    const next = videos().at(-1)!;
+    expect(next).not.toBe(first);
     expect([next.loop, next.muted]).toEqual([true, true]);
-    expect(first.muted).toBe(true);
   });
 
   it('switches every fade to immediate with transitionMs 0 and still cleans up after 100 ms', async () => {
@@ -657,11 +755,22 @@ describe('OutputWindow', () => {
     await advance(1000);
     expect(reports()).toHaveLength(4 + 1 + 4);
 
-    // An image makes no video current; the older video plays on until its layer goes.
+    // An image makes no video current; the paused video under the overlay goes at once.
     await image('/b.png');
-    expect(calls.pause).toHaveBeenCalledTimes(1);
+    expect(videos()).toEqual([]);
     await advance(1000);
     expect(reports()).toHaveLength(9);
+    expect(videos()).toEqual([]);
+
+    // Without black in between, the older video plays on while it fades out, until its layer goes.
+    await video('/clip.webm');
+    await advance(500);
+    const pauses = calls.pause.mock.calls.length;
+    await image('/c.png');
+    await advance(16);
+    expect(videos()).toHaveLength(1);
+    expect(calls.pause.mock.calls.length).toBe(pauses);
+    await advance(450);
     expect(videos()).toEqual([]);
   });
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,11 @@ namespace fs = std::filesystem;
 
 // A small built-pages folder: nested folders, a binary file, an empty file, two scripts.
 class PageTree : public ::testing::Test {
-  protected:
-    void SetUp() override {
+  public:
+    void SetUp() override { make_tree(); }
+    void TearDown() override { fs::remove_all(root); }
+
+    void make_tree() {
         root = fs::temp_directory_path() / ("lumacast-embed-" + std::to_string(::getpid()));
         fs::remove_all(root);
         write("index.html", "<!doctype html><script type=\"module\" src=\"/assets/main-1.js\"></script>");
@@ -29,7 +33,6 @@ class PageTree : public ::testing::Test {
             binary += static_cast<char>(i % 256);
         write("Zed.bin", binary);
     }
-    void TearDown() override { fs::remove_all(root); }
 
     void write(const std::string& relative, const std::string& bytes) {
         fs::path path = root / relative;
@@ -114,6 +117,84 @@ TEST_F(PageTree, TheGeneratedSourceListsFilesAndScriptHashesInKeyOrder) {
     EXPECT_LT(main_hash, styles_hash);
     // Only scripts are hashed.
     EXPECT_EQ(source.find(hash_source(read("index.html"))), std::string::npos);
+}
+
+// What a build may do to the pages between two embeddings, and whether the source is to be
+// made again. Every file keeps a time from long before the last embedding.
+struct EmbeddingCase {
+    const char* title;
+    void (*change)(PageTree&);
+    std::string tool;
+    Embedding expected;
+};
+
+const EmbeddingCase embedding_cases[] = {
+    {"nothing changed", [](PageTree&) {}, "tool", Embedding::UpToDate},
+    {"a file's bytes, its time as it was",
+     [](PageTree& t) { t.write("assets/styles-3.css", "body{margin:0}"); }, "tool", Embedding::Written},
+    {"a file added", [](PageTree& t) { t.write("assets/added-4.js", "export {};"); }, "tool",
+     Embedding::Written},
+    {"a file removed", [](PageTree& t) { fs::remove(t.root / "assets/styles-3.css"); }, "tool",
+     Embedding::Written},
+    {"a file renamed", [](PageTree& t) { fs::rename(t.root / "Zed.bin", t.root / "Zee.bin"); }, "tool",
+     Embedding::Written},
+    // The same pages give the same source; the other tool only checks that it does.
+    {"another tool", [](PageTree&) {}, "another tool", Embedding::Unchanged},
+};
+
+TEST_F(PageTree, EmbedsAgainWhenTheFilesOrTheToolChangeWhateverTheTimes) {
+    fs::path output = root.parent_path() / (root.filename().string() + ".cpp");
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+    for (const EmbeddingCase& c : embedding_cases) {
+        SCOPED_TRACE(c.title);
+        fs::remove(output);
+        auto first = embed_pages(root, output, "tool");
+        ASSERT_TRUE(first) << first.error().message;
+        EXPECT_EQ(*first, Embedding::Written);
+
+        c.change(*this);
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            fs::last_write_time(entry.path(), long_ago);
+        auto again = embed_pages(root, output, c.tool);
+        ASSERT_TRUE(again) << again.error().message;
+        EXPECT_EQ(*again, c.expected);
+
+        // Whatever it decided, the source is that of the pages as they are now.
+        auto files = collect_pages(root);
+        ASSERT_TRUE(files);
+        std::ifstream in(output, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), generate_source(*files));
+
+        make_tree();
+    }
+    fs::remove(output);
+    fs::remove(output.string() + ".digest");
+}
+
+TEST_F(PageTree, ASourceWithoutItsDigestIsMadeAgain) {
+    fs::path output = root.parent_path() / (root.filename().string() + ".cpp");
+    ASSERT_TRUE(embed_pages(root, output, "tool"));
+    for (const char* lost : {".digest", ""}) {
+        SCOPED_TRACE(std::string("lost: the output") + lost);
+        fs::remove(output.string() + lost);
+        auto again = embed_pages(root, output, "tool");
+        ASSERT_TRUE(again) << again.error().message;
+        EXPECT_NE(*again, Embedding::UpToDate);
+        EXPECT_TRUE(fs::exists(output));
+    }
+    fs::remove(output);
+    fs::remove(output.string() + ".digest");
+}
+
+TEST(PageEmbedder, TheDigestTellsApartPagesWhoseNamesAndBytesRunTogether) {
+    auto file = [](std::string key, std::string bytes) {
+        return PageFile{std::move(key), std::move(bytes), {}};
+    };
+    std::string one_file = pages_digest({file("/a", "x/b")}, "tool");
+    EXPECT_NE(one_file, pages_digest({file("/ax", ""), file("/b", "")}, "tool"));
+    EXPECT_NE(one_file, pages_digest({file("/a", "x/b")}, "tool/a"));
+    EXPECT_NE(pages_digest({}, "tool/a"), pages_digest({file("/a", "")}, "tool"));
+    EXPECT_EQ(one_file, pages_digest({file("/a", "x/b")}, "tool"));
 }
 
 TEST(PageEmbedder, AMissingFolderIsAnError) {

@@ -1,6 +1,7 @@
 #include "src/list_displays.hpp"
 
 #include "tests/support/fake_platform.hpp"
+#include "tests/support/placements.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@ namespace lumacast {
 namespace {
 
 using testing::display;
+using testing::dummy0;
+using testing::dummy1;
 using testing::FakeApp;
 
 struct ListCase {
@@ -16,9 +19,6 @@ struct ListCase {
     std::optional<Display> primary;
     std::vector<DisplayInfo> expected;
 };
-
-const Display dummy0 = display("DUMMY0", 0, 0, 1920, 1080);
-const Display dummy1 = display("DUMMY1", 1920, 0, 1280, 1024);
 
 const ListCase list_cases[] = {
     {"no displays: an empty list", {}, std::nullopt, {}},

@@ -35,11 +35,16 @@ class FsServiceTest : public testing::Test {
         fs::create_symlink(root / "media/a.jpg", root / "media/link.jpg");
         fs::create_symlink(root / "web/inside", root / "media/into-web");
 
+        limit_reads(max_read_size);
+    }
+
+    // Makes the service afresh, reading at most `limit` bytes of a file.
+    void limit_reads(std::uint64_t limit) {
         FileAccessScope lists{.allow = {ScopeValue{{"path", "**"}}},
                               .deny = {ScopeValue{{"path", (root / "web/**").string()}}}};
         auto scope = FileScope::compile(lists, UserFolders{}, false);
         ASSERT_TRUE(scope) << scope.error().message;
-        service = std::make_unique<FsService>(executor, std::move(*scope));
+        service = std::make_unique<FsService>(executor, std::move(*scope), limit);
     }
 
     Reply call(std::string_view operation, Payload args) {
@@ -150,6 +155,61 @@ TEST_F(FsServiceTest, OnlyRegularFilesAreRead) {
     }
     EXPECT_EQ(ok("read_text_file", {{"path", path("media/notes.txt")}}), json("one\r\ntwo\n\nfour"));
     EXPECT_EQ(ok("stat", {{"path", path("pipe")}})["isFile"], false);
+}
+
+TEST_F(FsServiceTest, EveryByteReadsAsItsNumber) {
+    std::string bytes;
+    json numbers = json::array();
+    for (int byte = 0; byte < 256; ++byte) {
+        bytes += static_cast<char>(byte);
+        numbers.push_back(byte);
+    }
+    std::ofstream(root / "media/every-byte.bin", std::ios::binary) << bytes;
+    EXPECT_EQ(ok("read_file", {{"path", path("media/every-byte.bin")}}), numbers);
+    EXPECT_EQ(ok("read_file", {{"path", path("media/.hidden")}}), json::array());
+}
+
+TEST_F(FsServiceTest, AReadEndsAtItsBound) {
+    constexpr std::uint64_t limit = 64 * 1024;
+    limit_reads(limit);
+    std::ofstream(root / "media/exact.txt") << std::string(limit, 'a');
+    std::ofstream(root / "media/over.txt") << "";
+    fs::resize_file(root / "media/over.txt", limit + 1);
+    struct Case {
+        std::string path;
+        std::string failure; // empty when the read succeeds
+    } cases[] = {
+        {path("media/exact.txt"), ""},
+        {"/proc/self/status", ""},
+        {path("media/over.txt"), "it is larger than 64 KiB"},
+        {"/proc/self/pagemap", "it is larger than 64 KiB"},
+        {"/proc/self/mem", "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        for (const char* operation : {"read_file", "read_text_file"}) {
+            SCOPED_TRACE(std::string(operation) + " " + c.path);
+            Reply reply = call(operation, json{{"path", c.path}});
+            if (c.failure.empty()) {
+                EXPECT_TRUE(reply.ok) << reply.text;
+                EXPECT_FALSE(json::parse(reply.text).empty());
+            } else {
+                EXPECT_FALSE(reply.ok);
+                EXPECT_EQ(reply.text, "cannot read " + c.path + ": " + c.failure);
+            }
+        }
+    }
+    EXPECT_EQ(ok("read_text_file", {{"path", path("media/exact.txt")}}), json(std::string(limit, 'a')));
+}
+
+TEST_F(FsServiceTest, AFileLargerThanAReadTakesIsRefusedUnread) {
+    // 64 GiB that take no room on the disk: read, they would fill the memory.
+    std::ofstream(root / "media/huge.bin") << "";
+    fs::resize_file(root / "media/huge.bin", std::uint64_t{64} << 30);
+    for (const char* operation : {"read_file", "read_text_file"}) {
+        Reply reply = call(operation, json{{"path", path("media/huge.bin")}});
+        EXPECT_FALSE(reply.ok) << operation;
+        EXPECT_EQ(reply.text, "cannot read " + path("media/huge.bin") + ": it is larger than 256 MiB");
+    }
 }
 
 TEST(FsServiceFactory, AScopePatternThatDoesNotCompileStopsTheStartUp) {

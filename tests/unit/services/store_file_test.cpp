@@ -84,5 +84,17 @@ TEST(StoreFile, ReadingTellsObjectsFromEverythingElse) {
     EXPECT_TRUE(missing->data.empty());
 }
 
+TEST(StoreFile, ASaveThatTheNextReadWouldRefuseFailsAndLeavesTheFileAsItWas) {
+    testing_support::TempFolder temp{"lumacast-store-file"};
+    const fs::path store = temp.root() / "settings.json";
+    write(store, "{\"settings\": 1}");
+    auto saved = write_store_file(store, std::string(max_store_file_size + 1, ' '));
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().message,
+              "the settings could not be saved to " + store.string() + ": it would be larger than 64 MiB");
+    EXPECT_EQ(read(store), "{\"settings\": 1}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.root()), fs::directory_iterator()), 1);
+}
+
 } // namespace
 } // namespace lumacast

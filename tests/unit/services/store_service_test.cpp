@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +31,20 @@ using testing_support::InlineExecutor;
 
 constexpr auto read = testing_support::read_file;
 constexpr auto write = testing_support::write_file;
+
+// Leaves a Unix socket at `path`, as a program that listens there would.
+void make_socket(const fs::path& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.string().size());
+    int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    int error = errno;
+    ::close(fd);
+    ASSERT_EQ(bound, 0) << std::strerror(error);
+}
 
 // Every file below `folder` with its content.
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -331,7 +348,7 @@ TEST_F(StoreServiceTest, TheLastWriteWhenTheProgramEndsSaysWhyItFailed) {
                                                           ": Not a directory\n");
 }
 
-TEST_F(StoreServiceTest, ASettingsFileThatIsNoRegularFileIsKeptAsideUnread) {
+TEST_F(StoreServiceTest, ASettingsFileThatCannotBeReadAsARegularFileIsKeptAside) {
     fs::create_directories(folder);
     const fs::path store_path = folder / "settings.json";
     struct Case {
@@ -345,6 +362,21 @@ TEST_F(StoreServiceTest, ASettingsFileThatIsNoRegularFileIsKeptAsideUnread) {
         {"a link to a device that never ends", [&] { fs::create_symlink("/dev/zero", store_path); },
          fs::file_type::symlink, "it is a character device, not a regular file"},
         {"a folder", [&] { fs::create_directory(store_path); }, fs::file_type::directory, "Is a directory"},
+        {"a socket, which does not open", [&] { make_socket(store_path); }, fs::file_type::socket,
+         "No such device or address"},
+        {"a link that loops", [&] { fs::create_symlink("settings.json", store_path); },
+         fs::file_type::symlink, "Too many levels of symbolic links"},
+        {"a link to a file whose reads fail", [&] { fs::create_symlink("/proc/self/mem", store_path); },
+         fs::file_type::symlink, "Input/output error"},
+        {"a link to a file of /proc that never ends",
+         [&] { fs::create_symlink("/proc/self/pagemap", store_path); }, fs::file_type::symlink,
+         "it is larger than 64 MiB"},
+        {"a file larger than a store may be",
+         [&] {
+             write(store_path, "");
+             fs::resize_file(store_path, max_store_file_size + 1);
+         },
+         fs::file_type::regular, "it is larger than 64 MiB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,6 +389,7 @@ TEST_F(StoreServiceTest, ASettingsFileThatIsNoRegularFileIsKeptAsideUnread) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(ok(*service, "keys", {{"rid", rid}}), json::array({"fresh"}));
         EXPECT_NE(said.find("(" + c.reason + ")"), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
         auto kept = files_named(folder, "settings.json.unreadable-");
         ASSERT_EQ(kept.size(), 1u);

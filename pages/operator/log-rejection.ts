@@ -1,4 +1,4 @@
 /** A failure that an action does not catch ends that action and reaches only the console. */
-export function report(action: Promise<unknown>): void {
+export function logRejection(action: Promise<unknown>): void {
   action.catch((error) => console.error(error));
 }
