@@ -45,10 +45,14 @@ bool Responder::answered() const {
 }
 
 Result<CommandCall> read_call_text(std::string_view text) {
-    JsonText read = read_json_text(text);
+    // The JSON reader takes a NUL for the end of its input, and what follows it would go unread.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        return Error{"a page call's text is not valid JSON: it holds a NUL character at byte " +
+                     std::to_string(nul)};
+    JsonText read = read_json_text(text, max_call_depth);
     if (const auto* fault = std::get_if<JsonTextFault>(&read)) {
         if (fault->too_deep)
-            return Error{"a page call nests deeper than " + std::to_string(max_json_depth) + " levels"};
+            return Error{"a page call nests deeper than " + std::to_string(max_call_depth) + " levels"};
         return Error{"a page call's text is not valid JSON: " + fault->reason};
     }
     auto& message = std::get<nlohmann::ordered_json>(read);
@@ -65,14 +69,26 @@ Result<CommandCall> read_call_text(std::string_view text) {
 }
 
 Result<Payload> read_args_text(std::string_view command, std::string_view text) {
-    JsonText read = read_json_text(text);
+    JsonText read = read_json_text(text, max_call_depth);
     if (const auto* fault = std::get_if<JsonTextFault>(&read)) {
         if (fault->too_deep)
             return Error{"the arguments of " + std::string(command) + " nest deeper than " +
-                         std::to_string(max_json_depth) + " levels"};
+                         std::to_string(max_call_depth) + " levels"};
         return Error{"the arguments of " + std::string(command) + " are not valid JSON"};
     }
     return Payload(std::move(std::get<nlohmann::ordered_json>(read)));
+}
+
+Result<std::string> read_page_string(std::string_view json_text, std::string_view what) {
+    // JSON.stringify writes an unpaired surrogate as an escape, which the reader refuses; it
+    // is the only fault the engine's text of a string can hold.
+    JsonText read = read_json_text(json_text, 0);
+    if (std::holds_alternative<JsonTextFault>(read))
+        return Error{std::string(what) + " is not valid text: it holds an unpaired UTF-16 surrogate"};
+    const auto& text = std::get<nlohmann::ordered_json>(read);
+    if (!text.is_string())
+        return Error{std::string(what) + " is not a string"};
+    return text.get<std::string>();
 }
 
 } // namespace lumacast

@@ -66,14 +66,26 @@ struct CommandCall {
     AppHandle* app = nullptr; // the application the calling window belongs to
 };
 
+/// How deeply a page call may nest its arrays and objects. The store writes what a call sets
+/// with two-space indentation, each level's two lines indented two spaces more than the last,
+/// so its text grows with the square of the depth: about 0.5 MB at 512 levels, where 32,766
+/// levels, 65 KB of call, came to 2 GB.
+inline constexpr std::size_t max_call_depth = 512;
+
 /// Reads a page call sent as JSON text, {"cmd": name, "args": value}; absent arguments are an
 /// empty object. Text keeps an object's members in the order the page wrote them.
-/// Refuses a text that is not JSON, and one nested deeper than `max_json_depth`, before
-/// anything recursive meets it.
+/// Refuses a text that is not JSON (a NUL in it included), and one nested deeper than
+/// `max_call_depth`, before anything recursive meets it.
 Result<CommandCall> read_call_text(std::string_view text);
 
 /// Reads the arguments of `command` sent as JSON text of their own, under the same bounds.
 Result<Payload> read_args_text(std::string_view command, std::string_view text);
+
+/// Reads a string that a page sent, written out by the engine as JSON text: the whole
+/// string, where the engine's own UTF-8 of it ends at an unpaired surrogate and a C string
+/// at a NUL. A string that holds an unpaired surrogate is no text and is refused with
+/// "{what} is not valid text: it holds an unpaired UTF-16 surrogate".
+Result<std::string> read_page_string(std::string_view json_text, std::string_view what);
 
 /// The host's handler of its own commands: true when it took (and answered) the call.
 using CommandHandler = std::function<bool(CommandCall&)>;

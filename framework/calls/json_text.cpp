@@ -1,5 +1,7 @@
 #include "framework/calls/json_text.hpp"
 
+#include <algorithm>
+
 namespace lumacast {
 
 namespace {
@@ -20,14 +22,15 @@ std::string reason_of(std::string_view what) {
 
 } // namespace
 
-JsonText read_json_text(std::string_view text) {
+JsonText read_json_text(std::string_view text, std::size_t max_depth) {
+    max_depth = std::min(max_depth, max_json_depth);
     // The library's reader keeps its own stack of open arrays and objects, so it never recurses;
     // from the first level too deep on it builds nothing more, and the value is thrown away.
     bool too_deep = false;
-    auto bounded = [&too_deep](int depth, ordered_json::parse_event_t event, ordered_json&) {
+    auto bounded = [&too_deep, max_depth](int depth, ordered_json::parse_event_t event, ordered_json&) {
         if (event == ordered_json::parse_event_t::object_start ||
             event == ordered_json::parse_event_t::array_start)
-            too_deep = too_deep || static_cast<std::size_t>(depth) >= max_json_depth;
+            too_deep = too_deep || static_cast<std::size_t>(depth) >= max_depth;
         return !too_deep;
     };
     try {

@@ -17,7 +17,7 @@ inline constexpr std::size_t max_json_depth = 32 * 1024;
 
 /// Why a text was not read as JSON.
 struct JsonTextFault {
-    /// The text nests deeper than `max_json_depth`; it was judged no further.
+    /// The text nests deeper than the reader's bound; it was judged no further.
     bool too_deep = false;
     /// When it is not too deep: the JSON reader's account of its first fault, with where it
     /// stands but without the text around it.
@@ -28,8 +28,8 @@ struct JsonTextFault {
 using JsonText = std::variant<nlohmann::ordered_json, JsonTextFault>;
 
 /// Reads `text` as exactly one JSON value, objects keeping their members in the order they
-/// were written. The text is read once; nothing below `max_json_depth` levels is ever built,
-/// so nothing recursive meets a value nested deeper than that.
-JsonText read_json_text(std::string_view text);
+/// were written. The text is read once; nothing below `max_depth` levels (at most
+/// `max_json_depth`) is ever built, so nothing recursive meets a value nested deeper than that.
+JsonText read_json_text(std::string_view text, std::size_t max_depth = max_json_depth);
 
 } // namespace lumacast

@@ -31,8 +31,9 @@ class Service {
     virtual void call(std::string_view operation, CommandCall& call) = 0;
     /// Script that every page runs at document start, before its own scripts ("" for none).
     virtual std::string page_script() const { return {}; }
-    /// Told when the page of a window has gone while the window stays (its web process
-    /// ended): what the service keeps for that page's calls may go with it.
+    /// Told when the page of a window has gone: its web process ended, a new page took its
+    /// place (a reload) or its window closed. What the service keeps for that page's calls
+    /// may go with it.
     virtual void page_ended(std::string_view window_label) { (void)window_label; }
 };
 

@@ -95,6 +95,7 @@ class Application::Impl : public AppHandle, public gtk::NativeWindows {
     [[noreturn]] static void fatal(const std::string& message);
     void window_closed(const std::string& label);
     PageRecovery::Action web_process_ended(const std::string& label, ProcessEnd why);
+    void page_ended(const std::string& label);
 
     AppContext m_context;
     SetupHook m_setup;
@@ -199,6 +200,7 @@ Status Application::Impl::prepare(const AppBuilder& builder) {
     m_env.process_ended = [this](const std::string& label, ProcessEnd why) {
         return web_process_ended(label, why);
     };
+    m_env.page_replaced = [this](const std::string& label) { page_ended(label); };
 
     m_automation = gtk::Automation::attach(m_web_context.get(), m_context.identity, [this] {
         std::vector<WebKitWebView*> views;
@@ -285,16 +287,21 @@ gboolean Application::Impl::displays_removed_cb(gpointer data) {
 
 void Application::Impl::window_closed(const std::string& label) {
     m_bus.drop_window(label);
+    page_ended(label);
     if (!find_any_window_open())
         g_main_loop_quit(m_loop);
 }
 
-PageRecovery::Action Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
-    // The page has gone with every call it was waiting on: each service lets go of what it
-    // kept for that page.
-    m_bus.page_ended(label);
+// The page has gone with every call it was waiting on: each service lets go of what it kept
+// for that page.
+void Application::Impl::page_ended(const std::string& label) {
     for (auto& service : m_services)
         service->page_ended(label);
+}
+
+PageRecovery::Action Application::Impl::web_process_ended(const std::string& label, ProcessEnd why) {
+    m_bus.page_ended(label);
+    page_ended(label);
     PageRecovery::Decision decision = m_recovery.process_ended(label, why);
     if (!decision.message.empty()) {
         std::fprintf(stderr, "%s\n", decision.message.c_str());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace lumacast::gtk {
 
@@ -24,6 +25,16 @@ GdkRGBA to_gdk(const Rgba& colour) {
     return GdkRGBA{colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0, colour.alpha / 255.0};
 }
 
+// The whole text of a string the page sent. The engine's UTF-8 of a string ends at an
+// unpaired surrogate, and a C string at a NUL, so "path_exists\ud800junk" would read as
+// "path_exists"; its JSON text holds the whole string, an unpaired surrogate as an escape.
+Result<std::string> text_of(JSCValue* string, std::string_view what) {
+    g_autofree char* json = jsc_value_to_json(string, 0);
+    if (!json)
+        return Error{std::string(what) + " cannot be read"};
+    return read_page_string(json, what);
+}
+
 // A call as the page sent it: {cmd, args}, as JSON text or as an object. The bridge sends
 // text, because WebKit carries an object across with its members in an order of its own and
 // an event's payload would reach its listeners re-ordered. The arguments are read as JSON:
@@ -31,8 +42,10 @@ GdkRGBA to_gdk(const Rgba& colour) {
 // arrive here.
 Result<CommandCall> read_call(JSCValue* message) {
     if (jsc_value_is_string(message)) {
-        g_autofree char* text = jsc_value_to_string(message);
-        return read_call_text(text);
+        auto text = text_of(message, "a page call");
+        if (!text)
+            return text.error();
+        return read_call_text(*text);
     }
     // An object comes from the dialog service's page script, whose alert and confirm post
     // their {cmd, args} as they are.
@@ -41,10 +54,12 @@ Result<CommandCall> read_call(JSCValue* message) {
     g_autoptr(JSCValue) command = jsc_value_object_get_property(message, "cmd");
     if (!jsc_value_is_string(command))
         return Error{"a page call must name its command in `cmd`"};
-    g_autofree char* name = jsc_value_to_string(command);
+    auto name = text_of(command, "the command name of a page call");
+    if (!name)
+        return name.error();
 
     CommandCall call;
-    call.name = name;
+    call.name = std::move(*name);
     g_autoptr(JSCValue) args = jsc_value_object_get_property(message, "args");
     if (!jsc_value_is_undefined(args)) {
         g_autofree char* json = jsc_value_to_json(args, 0);
@@ -122,6 +137,7 @@ void WebWindow::build(const WindowDefinition& definition) {
     g_object_unref(content);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(decide_policy_cb), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(web_process_terminated_cb), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(load_changed_cb), this);
 
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
     apply_compositing(settings);
@@ -298,6 +314,21 @@ void WebWindow::web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTermin
         case PageRecovery::Action::None:
             break;
         }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "lumacast: %s\n", error.what());
+    }
+}
+
+void WebWindow::load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* self = static_cast<WebWindow*>(data);
+    // The page before lives on until the new one is committed: it may still call the host
+    // while the new one loads.
+    if (event != WEBKIT_LOAD_COMMITTED)
+        return;
+    if (!std::exchange(self->m_page_shown, true) || !self->m_env.page_replaced)
+        return;
+    try {
+        self->m_env.page_replaced(self->m_label);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "lumacast: %s\n", error.what());
     }

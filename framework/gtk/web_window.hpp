@@ -27,6 +27,9 @@ struct WindowEnv {
     /// Told when a window's web process has ended while the window stays; answers what the
     /// window does with its page.
     std::function<PageRecovery::Action(const std::string& label, ProcessEnd why)> process_ended;
+    /// Told when a window shows a new page in place of the one before (a reload): what the
+    /// page before held goes with it.
+    std::function<void(const std::string& label)> page_replaced;
 };
 
 /// One GTK window holding one web view, made from a window definition.
@@ -57,6 +60,7 @@ class WebWindow {
     static void destroy_cb(GtkWidget*, gpointer self);
     static void web_process_terminated_cb(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                           gpointer self);
+    static void load_changed_cb(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean load_page_cb(gpointer self);
     void stop_watching_view();
 
@@ -68,6 +72,7 @@ class WebWindow {
     std::unique_ptr<WindowOps> m_ops;
     GtkCssProvider* m_background = nullptr;
     guint m_load_page_source = 0; // a pending load of the page after its process ended
+    bool m_page_shown = false;    // a page has been committed to the view
 };
 
 } // namespace lumacast::gtk

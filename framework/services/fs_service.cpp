@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace lumacast {
 
@@ -128,9 +130,23 @@ struct FsService::State {
     FileScope own; // empty: the service adds nothing of its own while it runs
     std::uint64_t read_limit = max_read_size;
 
+    // The open line readers by id, each with the window whose page opened it, and how many
+    // pages of each window have ended: a reader whose page ended while its file was being
+    // opened is closed at once.
+    struct OpenReader {
+        std::string window;
+        std::shared_ptr<LineReader> reader;
+    };
     std::mutex readers_mutex;
-    std::map<std::uint64_t, std::shared_ptr<LineReader>> readers;
+    std::map<std::uint64_t, OpenReader> readers;
+    std::map<std::string, std::uint64_t, std::less<>> pages_ended;
     std::uint64_t next_reader = 1;
+
+    std::uint64_t pages_ended_of(std::string_view window) {
+        std::lock_guard lock(readers_mutex);
+        auto found = pages_ended.find(window);
+        return found == pages_ended.end() ? 0 : found->second;
+    }
 
     Status decide(const std::string& path) const { return decide_path(path, configured, own); }
 
@@ -192,7 +208,8 @@ struct FsService::State {
         return Reply::json(reply_text(json(std::move(*bytes))));
     }
 
-    Reply open_lines(const std::string& path) {
+    // `ended` is how many pages of the window had ended when the page asked.
+    Reply open_lines(const std::string& path, const std::string& window, std::uint64_t ended) {
         auto opened = open_file(path);
         if (!opened)
             return Reply::failure(opened.error().message);
@@ -202,9 +219,33 @@ struct FsService::State {
         opened->fd.release(); // the stream closes it now
         auto reader = std::make_shared<LineReader>(file);
         std::lock_guard lock(readers_mutex);
+        if (auto found = pages_ended.find(window); found != pages_ended.end() && found->second != ended)
+            return Reply::failure("cannot open " + path + ": the page that asked has gone");
+        auto held = std::count_if(readers.begin(), readers.end(),
+                                  [&window](const auto& entry) { return entry.second.window == window; });
+        if (static_cast<std::size_t>(held) >= max_line_readers)
+            return Reply::failure("cannot open " + path + ": the page already holds " +
+                                  std::to_string(max_line_readers) +
+                                  " line readers open; each closes when it is read to its end");
         std::uint64_t id = next_reader++;
-        readers.emplace(id, std::move(reader));
+        readers.emplace(id, OpenReader{window, std::move(reader)});
         return Reply::json(std::to_string(id));
+    }
+
+    void close_readers_of(std::string_view window) {
+        // The files close here, or where a read of one still under way lets go of it, outside
+        // the lock.
+        std::vector<std::shared_ptr<LineReader>> closing;
+        std::lock_guard lock(readers_mutex);
+        ++pages_ended[std::string(window)];
+        for (auto it = readers.begin(); it != readers.end();) {
+            if (it->second.window == window) {
+                closing.push_back(std::move(it->second.reader));
+                it = readers.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     Reply next_lines(std::uint64_t id, std::uint64_t count) {
@@ -214,7 +255,7 @@ struct FsService::State {
             auto found = readers.find(id);
             if (found == readers.end())
                 return Reply::failure("no open line reader " + std::to_string(id));
-            reader = found->second;
+            reader = found->second.reader;
         }
         auto [lines, done] = reader->next(count);
         if (done) {
@@ -247,7 +288,6 @@ PathOperation path_operation(std::string_view operation) {
         {"stat", &FsService::State::stat},
         {"read_file", &FsService::State::read_file},
         {"read_text_file", &FsService::State::read_text_file},
-        {"open_lines", &FsService::State::open_lines},
     };
     for (const auto& [name, operate] : operations) {
         if (name == operation)
@@ -292,7 +332,7 @@ void FsService::call(std::string_view operation, CommandCall& call) {
     } else {
         // An unknown operation is reported as such, whatever its arguments.
         PathOperation operate = path_operation(operation);
-        if (!operate && operation != "mkdir") {
+        if (!operate && operation != "mkdir" && operation != "open_lines") {
             responder.fail("fs." + std::string(operation) + " is not an operation of the file system");
             return;
         }
@@ -305,6 +345,11 @@ void FsService::call(std::string_view operation, CommandCall& call) {
         const std::string& p = *path;
         if (operate) {
             work = [p, operate](State& state) { return (state.*operate)(p); };
+        } else if (operation == "open_lines") {
+            const std::string& window = call.source.window_label;
+            work = [p, window, ended = m_state->pages_ended_of(window)](State& state) {
+                return state.open_lines(p, window, ended);
+            };
         } else {
             auto recursive = args->optional_bool("recursive", false);
             if (!recursive) {
@@ -329,6 +374,10 @@ void FsService::call(std::string_view operation, CommandCall& call) {
             executor.run_on_main(
                 [responder, reply = std::move(reply)]() mutable { responder.respond(std::move(reply)); });
         });
+}
+
+void FsService::page_ended(std::string_view window_label) {
+    m_state->close_readers_of(window_label);
 }
 
 ServiceFactory make_fs_service() {

@@ -12,6 +12,10 @@ namespace lumacast {
 /// memory, and its answer takes up to four times as much again.
 inline constexpr std::uint64_t max_read_size = 256 * 1024 * 1024;
 
+/// How many line readers (`open_lines`) one page may hold open at once. Each holds a file
+/// descriptor until it is read to its end or its page ends.
+inline constexpr std::size_t max_line_readers = 64;
+
 /// The file-system service ("fs"): exists, read_dir, stat, read_file, read_text_file,
 /// open_lines, next_lines and mkdir. Every path a call names is decided by the configured
 /// scope and the service's own before anything touches it; the work runs in the background
@@ -25,6 +29,8 @@ class FsService : public Service {
 
     std::string_view name() const override { return "fs"; }
     void call(std::string_view operation, CommandCall& call) override;
+    /// Closes the line readers that the window's page left open.
+    void page_ended(std::string_view window_label) override;
 
     struct State;
 

@@ -21,9 +21,10 @@ using RenameFile = std::function<int(const std::filesystem::path& from, const st
 /// The system's rename(2).
 int system_rename(const std::filesystem::path& from, const std::filesystem::path& to);
 
-/// How deeply a store file may nest its arrays and objects: as deeply as a page call. A value
-/// a call sets sits at least two levels inside the call and one inside the file, so every
-/// value a page can store is read back.
+/// How deeply a store file may nest its arrays and objects: as deeply as the JSON reader
+/// allows, deeper than a page call. A value a call sets sits at least two levels inside the
+/// call and one inside the file, so every value a page can store is read back, and so is a
+/// file an earlier version left deeper than a call may now reach.
 inline constexpr std::size_t max_store_depth = max_json_depth;
 
 /// How large a store file may be. It is read whole and held as one JSON value, several

@@ -1,15 +1,17 @@
 """The host services from a page of the running program, through WebDriver: folder listing and
-file details under the file-access scope, a settings store saved and read back from disk, and
-the message dialog and the folder picker answered from the keyboard.
+file details under the file-access scope, the line readers a page holds open, a settings store
+saved and read back from disk, and the message dialog and the folder picker answered from the
+keyboard.
 """
 
 import json
 import os
+import signal
 import tempfile
 import threading
 import unittest
 
-from harness import HostError, LumacastTestCase, wait_until
+from harness import HostError, LumacastTestCase, command, wait_until
 
 APP_FOLDER = "com.olvarn.lumacast"
 
@@ -117,6 +119,60 @@ class TestServices(LumacastTestCase):
         wait_until(lambda: os.path.exists(path), 20, what="the store written at exit")
         with open(path) as f:
             self.assertEqual(json.load(f), {"unsaved": [1, 2]})
+
+    def open_line_readers(self, path, count):
+        """Opens `count` line readers from the current page at once; how many calls gave each answer."""
+        return self.session.execute_async(
+            "const [path, count, done] = arguments; const calls = [];"
+            "for (let i = 0; i < count; i++) calls.push(window.webkit.messageHandlers.lumacast"
+            "  .postMessage({cmd: 'fs.open_lines', args: {path}}).then(() => 'ok', error => error.message));"
+            "Promise.all(calls).then(answers => { const counts = {};"
+            "  for (const a of answers) counts[a] = (counts[a] || 0) + 1; done(counts); });",
+            path, count)
+
+    def test_a_page_holds_at_most_64_line_readers_and_they_close_when_it_ends(self):
+        notes = os.path.join(self.make_tree(), "notes.txt")
+        host = next(pid for pid in self.session.driver.program_pids() if command(pid).startswith("lumacast"))
+
+        def held():
+            """The host's descriptors open on the file."""
+            fds = f"/proc/{host}/fd"
+            targets = []
+            for fd in os.listdir(fds):
+                try:
+                    targets.append(os.readlink(os.path.join(fds, fd)))
+                except OSError:  # closed meanwhile
+                    pass
+            return targets.count(notes)
+
+        full = (f"cannot open {notes}: the page already holds 64 line readers open; "
+                "each closes when it is read to its end")
+
+        def open_in_console():
+            self.session.switch_to_title("Lumacast")
+            wait_until(lambda: self.session.execute("return document.readyState === 'complete'"), 30,
+                       what="the console's page")
+            self.assertEqual(self.open_line_readers(notes, 100), {"ok": 64, full: 36})
+            self.assertEqual(held(), 64)
+
+        # The page loaded again holds as many as the first.
+        open_in_console()
+        self.session.execute("location.reload();")
+        wait_until(lambda: held() == 0, 20, what="the reloaded page's line readers closed")
+        open_in_console()
+
+        # The output window's page counts its own.
+        self.session.switch_to_title("Lumacast Output")
+        self.assertEqual(self.open_line_readers(notes, 3), {"ok": 3})
+        self.assertEqual(held(), 64 + 3)
+        self.x.close_window(self.x.wait_window("Lumacast Output"))
+        wait_until(lambda: held() == 64, 20, what="the closed window's line readers closed")
+
+        # Last, since the driver ends its session when a page's process ends.
+        self.session.switch_to_title("Lumacast")
+        page, _ = self.session.driver.web_processes(self.session)
+        os.kill(page, signal.SIGKILL)
+        wait_until(lambda: held() == 0, 20, what="the ended page's line readers closed")
 
     def dialog_window(self, title, known=()):
         def find():

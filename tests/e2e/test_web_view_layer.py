@@ -89,8 +89,9 @@ class TestPageBridgeEdges(OperatorPageCase):
         # Written in the page and sent as text, as the bridge sends a call. 100,000 levels
         # overflowed the host's stack where it copied or wrote the value.
         deep = "'['.repeat(100000) + ']'.repeat(100000)"
-        too_deep = "a page call nests deeper than 32768 levels"
+        too_deep = "a page call nests deeper than 512 levels"
         not_json = "a page call's text is not valid JSON: "
+        not_text = "a page call is not valid text: it holds an unpaired UTF-16 surrogate"
         cases = [
             (f"'{{\"cmd\":\"nothing\",\"junk\":' + {deep} + '}}'", too_deep, ""),
             (f"'{{\"cmd\":\"event.emit\",\"args\":{{\"event\":\"e2e\",\"payload\":' + {deep} + '}}}}'",
@@ -99,7 +100,10 @@ class TestPageBridgeEdges(OperatorPageCase):
             ("JSON.stringify({cmd: 'store.set', args: {rid: 1, key: '\\ud800', value: 1}})", not_json,
              "surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF"),
             # Text that holds the lone surrogate itself.
-            ("'{\"cmd\":\"path_exists\",\"args\":{\"path\":\"\\ud800\"}}'", not_json, ""),
+            ("'{\"cmd\":\"path_exists\",\"args\":{\"path\":\"\\ud800\"}}'", not_text, ""),
+            # Stored with two-space indentation, what 32,766 levels set took 2 GB.
+            ("'{\"cmd\":\"store.set\",\"args\":{\"rid\":1,\"key\":\"k\",\"value\":' + '['.repeat(511) + "
+             "']'.repeat(511) + '}}'", too_deep, ""),
         ]
         for expression, error, detail in cases:
             with self.subTest(message=expression[:70]):
@@ -109,6 +113,34 @@ class TestPageBridgeEdges(OperatorPageCase):
                 self.assertTrue(answer["error"].startswith("Error: " + error), answer)
                 self.assertIn(detail, answer["error"])
         self.assertTrue(self.post("{cmd: 'list_displays'}")["ok"])
+
+    def test_a_call_is_read_to_its_end_and_its_name_matches_exactly(self):
+        # The engine's own UTF-8 of a string ends at an unpaired surrogate, a C string at a NUL:
+        # what came before is a call of its own, which must not run.
+        not_text = "is not valid text: it holds an unpaired UTF-16 surrogate"
+        call = '{"cmd":"path_exists","args":{"path":"/"}}'
+        cases = [
+            (f"'{call}\\ud800 junk'", "a page call " + not_text),
+            (f"'{call}\\u0000 junk'", "a page call's text is not valid JSON: it holds a NUL character at byte 41"),
+            ("{cmd: 'path_exists\\ud800junk', args: {path: '/'}}", "the command name of a page call " + not_text),
+            ("{cmd: 'store.get\\ud800!', args: {rid: 1, key: 'settings'}}",
+             "the command name of a page call " + not_text),
+            ("{cmd: 'event.emit\\udc00', args: {event: 'e2e', payload: 1}}",
+             "the command name of a page call " + not_text),
+            # A name with a NUL in it is no command's (the page reads the not-found text up to
+            # the NUL).
+            ("{cmd: 'path_exists\\u0000junk', args: {path: '/'}}", None),
+        ]
+        for expression, error in cases:
+            with self.subTest(message=expression):
+                answer = self.post(expression)
+                self.assertFalse(answer["ok"], answer)
+                if error:
+                    self.assertEqual(answer["error"], "Error: " + error)
+        # Whole and valid, the same calls run.
+        self.assertEqual(self.post(f"'{call}'"), {"ok": True, "value": True})
+        self.assertEqual(self.post("{cmd: 'path_exists', args: {path: '/\\ud83d\\ude00'}}"),
+                         {"ok": True, "value": False})
 
     def test_a_call_without_arguments_reaches_the_command_with_an_empty_object(self):
         answer = self.post("{cmd: 'list_displays'}")

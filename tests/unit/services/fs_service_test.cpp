@@ -10,7 +10,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace lumacast {
 namespace {
@@ -290,6 +294,123 @@ TEST_F(FsServiceTest, BadInputFailsClearlyAndChangesNothing) {
         EXPECT_LT(reply.text.size(), 200u) << operation;
     }
     EXPECT_EQ(tree(), before);
+}
+
+// The descriptors this process holds open.
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it)
+        ++count;
+    return count;
+}
+
+// Each line reader holds its file open until it is read to its end or its page ends; a page
+// that opened readers without end would leave the program without descriptors.
+class LineReaderTest : public FsServiceTest {
+  protected:
+    Reply open_from(std::string_view window) {
+        return testing_support::call_service(*service, "open_lines", json{{"path", path("media/notes.txt")}},
+                                             window)
+            .value_or(Reply::failure("no answer"));
+    }
+    Reply next_from(std::string_view window, const std::string& rid) {
+        return testing_support::call_service(*service, "next_lines", json{{"rid", json::parse(rid)}}, window)
+            .value_or(Reply::failure("no answer"));
+    }
+    // Opens `count` readers from the page of `window`; their ids.
+    std::vector<std::string> open_many(std::string_view window, std::size_t count) {
+        std::vector<std::string> ids;
+        for (std::size_t i = 0; i < count; ++i) {
+            Reply reply = open_from(window);
+            EXPECT_TRUE(reply.ok) << window << " " << i << ": " << reply.text;
+            ids.push_back(reply.text);
+        }
+        return ids;
+    }
+
+    const std::string full =
+        "cannot open " + path("media/notes.txt") +
+        ": the page already holds 64 line readers open; each closes when it is read to its end";
+};
+
+TEST_F(LineReaderTest, APageHoldsAtMost64Open) {
+    const std::size_t before = open_descriptors();
+    auto operator_readers = open_many("operator", 64);
+    for (int more = 0; more < 3; ++more) {
+        Reply refused = open_from("operator");
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.text, full);
+    }
+    EXPECT_EQ(open_descriptors(), before + 64);
+
+    // The other window's page counts its own.
+    auto output_readers = open_many("output", 64);
+    EXPECT_EQ(open_from("output").text, full);
+
+    // A reader read to its end closes, and its place is free again.
+    EXPECT_TRUE(next_from("operator", operator_readers[10]).ok);
+    EXPECT_EQ(open_descriptors(), before + 127);
+    EXPECT_TRUE(open_from("operator").ok);
+    EXPECT_EQ(open_from("operator").text, full);
+    EXPECT_EQ(open_descriptors(), before + 128);
+}
+
+TEST_F(LineReaderTest, TheReadersOfAPageThatEndsAreClosed) {
+    const std::size_t before = open_descriptors();
+    auto operator_readers = open_many("operator", 64);
+    auto output_readers = open_many("output", 3);
+    service->page_ended("operator");
+    EXPECT_EQ(open_descriptors(), before + 3);
+    for (const std::string& rid : {operator_readers.front(), operator_readers.back()}) {
+        Reply gone = next_from("operator", rid);
+        EXPECT_FALSE(gone.ok);
+        EXPECT_EQ(gone.text, "no open line reader " + rid);
+    }
+    // The other page reads on, and the window's next page opens as many as the first.
+    EXPECT_EQ(json::parse(next_from("output", output_readers[1]).text)["lines"],
+              json::array({"one", "two", "", "four"}));
+    open_many("operator", 64);
+    EXPECT_EQ(open_from("operator").text, full);
+    service->page_ended("output");
+    service->page_ended("operator");
+    EXPECT_EQ(open_descriptors(), before);
+}
+
+// Holds background work until the test lets it run.
+class HeldExecutor : public Executor {
+  public:
+    void run_in_background(std::function<void()> work) override { m_held.push_back(std::move(work)); }
+    void run_on_main(std::function<void()> work) override { work(); }
+    void run_held() {
+        for (auto& work : std::exchange(m_held, {}))
+            work();
+    }
+
+  private:
+    std::vector<std::function<void()>> m_held;
+};
+
+TEST_F(LineReaderTest, AReaderOpenedAsItsPageEndsIsClosedAtOnce) {
+    HeldExecutor held;
+    auto scope =
+        FileScope::compile(FileAccessScope{.allow = {ScopeValue("**")}, .deny = {}}, UserFolders{}, false);
+    ASSERT_TRUE(scope) << scope.error().message;
+    FsService slow(held, std::move(*scope));
+    const std::size_t before = open_descriptors();
+
+    std::optional<Reply> answer;
+    CommandCall call;
+    call.name = "fs.open_lines";
+    call.args = json{{"path", path("media/notes.txt")}};
+    call.source = CallSource{"operator", "operator", "lumacast://localhost/index.html", true};
+    call.responder = Responder([&answer](Reply reply) { answer = std::move(reply); });
+    slow.call("open_lines", call);
+    slow.page_ended("operator"); // before the file is open
+    held.run_held();
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->text, "cannot open " + path("media/notes.txt") + ": the page that asked has gone");
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "framework/calls/command.hpp"
 #include "framework/services/store_service.hpp"
 #include "tests/support/file_contents.hpp"
 #include "tests/support/service_calls.hpp"
@@ -181,6 +182,26 @@ TEST_F(StoreServiceTest, DeeplyNestedFilesOpenUpToTheLimit) {
     EXPECT_TRUE(files_named(folder, "settings.json.unreadable-").empty());
     // Written back with two-space indentation, 30,000 levels come to about 1.8 GB.
     ok(*service, "clear", {{"rid", rid}});
+}
+
+TEST_F(StoreServiceTest, TheDeepestValueACallMaySetIsSavedSmallAndReadBack) {
+    auto service = make();
+    auto rid = load(*service);
+    // The value sits two levels inside the call, {"args": {"value": …}}, and one inside the file.
+    const std::size_t levels = max_call_depth - 2;
+    const std::string value = std::string(levels, '[') + std::string(levels, ']');
+    auto set = read_call_text(R"({"cmd":"store.set","args":{"rid":)" + std::to_string(rid) +
+                              R"(,"key":"deep","value":)" + value + "}}");
+    ASSERT_TRUE(set) << set.error().message;
+    ASSERT_EQ(call_service(*service, "set", std::move(set->args)).value_or(Reply::failure("no answer")).text,
+              "null");
+    ok(*service, "save", {{"rid", rid}});
+    // Each level stands on two lines of its own, indented two spaces more than the one around
+    // it: about 0.5 MB here, where a value 32,766 levels deep took 2 GB.
+    EXPECT_LT(fs::file_size(folder / "settings.json"), 600'000u);
+
+    auto reopened = make();
+    EXPECT_EQ(ok(*reopened, "get", {{"rid", load(*reopened)}, {"key", "deep"}})[0].dump(), value);
 }
 
 TEST_F(StoreServiceTest, OpeningAFileRemovesTheTemporariesOfInterruptedSaves) {
