@@ -350,8 +350,12 @@ class TestOutputWindow(MediaTestCase):
                 self.session.execute("window.__outputReports = []")
                 self.project(clip, "video", transition_ms=200)
                 # A busy machine may take seconds to open the file; the reports say when it plays.
-                wait_until(lambda: any(r["state"]["playing"] and r["state"]["currentTime"] > 0.3
-                                       for r in self.reports()), 60, what=f"{clip} playing")
+                try:
+                    wait_until(lambda: any(r["state"]["playing"] and r["state"]["currentTime"] > 0.3
+                                           for r in self.reports()), 60, what=f"{clip} playing")
+                except Exception:
+                    self.fail(f"{clip} not playing: {self.keep_screenshot('not-playing')}, {self.output_dom()}, "
+                              f"last reports {self.reports()[-3:]}")
                 try:
                     first = wait_until(lambda: (lambda p: None if p.is_uniform(BLACK) else p)(self.picture()),
                                        20, what=f"a picture of {clip}")
