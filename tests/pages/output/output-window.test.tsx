@@ -280,6 +280,30 @@ describe('OutputWindow', () => {
 
   // Each step: milliseconds to let pass, or a projection to make.
   type Step = number | (() => Promise<unknown>);
+  /**
+   * Takes the steps in turn: a number lets that many milliseconds pass one at a time, anything
+   * else is given to `perform`. `look` sees the page after every millisecond and every step,
+   * with the milliseconds passed so far.
+   */
+  async function takeSteps<S>(
+    steps: (number | S)[],
+    perform: (step: S) => Promise<unknown>,
+    look: (now: number) => void,
+  ) {
+    let now = 0;
+    for (const step of steps) {
+      if (typeof step === 'number') {
+        for (let ms = 0; ms < step; ms++) {
+          await advance(1);
+          now++;
+          look(now);
+        }
+        continue;
+      }
+      await perform(step);
+      look(now);
+    }
+  }
   /** Finishes the decoding of "/slow.jpg", which the test below holds back. */
   let decodeSlow: () => void = () => {};
   // Every picture decodes at once but "slow.jpg", which waits for `decodeSlow`.
@@ -318,11 +342,10 @@ describe('OutputWindow', () => {
     // (A fade to or from black is another matter, and none of these goes through black.)
     holdSlowDecodes();
     await mount();
-    let now = 0;
     /** When each layer rose, and the length of its fade. */
     const risen = new Map<string, { at: number; fadeMs: number }>();
     let before: string[] = [];
-    const look = () => {
+    const look = (now: number) => {
       const ids = layers().map((layer) => layer.dataset.layerId!);
       for (const layer of layers()) {
         if (layer.style.opacity === '1' && !risen.has(layer.dataset.layerId!))
@@ -338,18 +361,7 @@ describe('OutputWindow', () => {
       }
       before = ids;
     };
-    for (const step of steps) {
-      if (typeof step === 'number') {
-        for (let ms = 0; ms < step; ms++) {
-          await advance(1);
-          now++;
-          look();
-        }
-      } else {
-        await step();
-        look();
-      }
-    }
+    await takeSteps(steps, (step: () => Promise<unknown>) => step(), look);
     expect(layers()).toHaveLength(1);
   });
 
@@ -395,13 +407,12 @@ describe('OutputWindow', () => {
   ] as [string, BlackStep[]][])('never draws again what Black hid, on %s', async (_, steps) => {
     holdSlowDecodes();
     await mount();
-    let now = 0;
     let blackInForce = true;
     let shown: Partial<ProjectionState> = {};
     /** The layers that lay under the overlay when a projection that is not black came. */
     const hidden = new Set<string>();
     let overlayWhole = false;
-    const look = () => {
+    const look = (now: number) => {
       const ids = layers().map((layer) => layer.dataset.layerId!);
       expect(
         ids.filter((id) => hidden.has(id)),
@@ -411,26 +422,18 @@ describe('OutputWindow', () => {
       if (blackInForce && overlayWhole) expect(overlay().style.opacity, `the overlay at ${now} ms`).toBe('1');
       overlayWhole = blackInForce && overlay().style.opacity === '1';
     };
-    for (const step of steps) {
-      if (typeof step === 'number') {
-        for (let ms = 0; ms < step; ms++) {
-          await advance(1);
-          now++;
-          look();
-        }
-        continue;
-      }
+    const perform = async (step: Partial<ProjectionState> | (() => Promise<unknown>)) => {
       if (typeof step === 'function') {
         await step();
-      } else {
-        if (!step.black && blackInForce) for (const layer of layers()) hidden.add(layer.dataset.layerId!);
-        blackInForce = !!step.black;
-        if (!step.black) shown = step;
-        await project(step);
-        if (step.kind === 'video') await dispatch(videos().at(-1)!, 'loadeddata');
+        return;
       }
-      look();
-    }
+      if (!step.black && blackInForce) for (const layer of layers()) hidden.add(layer.dataset.layerId!);
+      blackInForce = !!step.black;
+      if (!step.black) shown = step;
+      await project(step);
+      if (step.kind === 'video') await dispatch(videos().at(-1)!, 'loadeddata');
+    };
+    await takeSteps(steps, perform, look);
     expect(hidden.size).toBeGreaterThan(0);
     // The last picture came in whole.
     expect(drawn()).toEqual([[url(shown.path!), '1']]);
