@@ -163,8 +163,6 @@ class GtkWindowOps : public WindowOps {
         return success();
     }
 
-    std::optional<Point> last_move() const override { return m_target; }
-
   private:
     static Error closed() { return Error{"The window has been closed"}; }
 

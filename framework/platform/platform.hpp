@@ -58,9 +58,6 @@ class WindowOps {
     virtual Status move_to(std::int32_t x, std::int32_t y) = 0;
     virtual Status resize_to(std::uint32_t width, std::uint32_t height) = 0;
     virtual Status show() = 0;
-    /// Where `move_to` last asked the window to go, or nullopt before the first move: where the
-    /// host put it, whatever the window manager or the user did with it since.
-    virtual std::optional<Point> last_move() const = 0;
 };
 
 /// What a host command reaches through the application: its windows and the displays.

@@ -30,19 +30,14 @@ class FakeWindow : public WindowOps {
     Status set_decorations(bool on) override { return record(on ? "decorations on" : "decorations off"); }
     Status set_always_on_top(bool on) override { return record(on ? "on top on" : "on top off"); }
     Status move_to(std::int32_t x, std::int32_t y) override {
-        m_moved_to = Point{x, y};
         return record("move " + std::to_string(x) + "," + std::to_string(y));
     }
     Status resize_to(std::uint32_t width, std::uint32_t height) override {
         return record("resize " + std::to_string(width) + "x" + std::to_string(height));
     }
     Status show() override { return record("show"); }
-    /// Where the last move asked the window to go.
-    std::optional<Point> last_move() const override { return m_moved_to; }
 
   private:
-    std::optional<Point> m_moved_to;
-
     Status record(std::string operation) {
         operations.push_back(std::move(operation));
         if (fail_at && *fail_at == operations.size() - 1)
